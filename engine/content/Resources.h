@@ -1,0 +1,82 @@
+#pragma once
+// Content by resource path: "Settings/AdManager" is content/Resources/Settings/AdManager.json.
+// Assets load once and stay cached until reset. A missing asset is not an error: the
+// caller gets nothing and decides. Malformed content is an error naming file and reason.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+
+#include "engine/core/Json.h"
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+// Base of loadable assets (templates, materials, sprites, settings, ...).
+class Asset {
+public:
+    virtual ~Asset() = default;
+    const std::string& resourcePath() const { return path_; }
+
+private:
+    friend class Resources;
+    std::string path_;
+};
+
+class Resources {
+public:
+    // The content folder (holding Resources/). Default: $ZK_CONTENT_DIR, else the build's.
+    static std::filesystem::path ContentRoot();
+    static void SetContentRoot(std::filesystem::path root);
+    // Tests: serve this JSON text for a path instead of the file (empty text: absent).
+    static void SetOverride(const std::string& path, std::optional<std::string> jsonText);
+
+    // Full file path for a resource path and extension (".json", ".png", ".ttf").
+    static std::filesystem::path FileFor(const std::string& path, const std::string& ext = ".json");
+    static bool Exists(const std::string& path, const std::string& ext = ".json");
+    // The resource's JSON; nothing when absent; errors (logged with the file) when malformed.
+    static std::optional<Json> LoadJson(const std::string& path);
+    static std::optional<std::string> LoadText(const std::string& path, const std::string& ext);
+
+    // Registers how an asset type is built from its JSON (reflected types need nothing more:
+    // the default loader constructs T and reads its fields). Kind is the JSON's "type" value.
+    template <class T>
+    static void RegisterAssetType(std::function<std::unique_ptr<T>(const Json&, ReadContext&)> loader = {}) {
+        Loader l;
+        if (loader) {
+            l = [loader](const Json& j, ReadContext& c) -> std::unique_ptr<Asset> { return loader(j, c); };
+        } else {
+            l = [](const Json& j, ReadContext& c) -> std::unique_ptr<Asset> {
+                auto a = std::make_unique<T>();
+                ReadReflected(TypeOf<T>(), a.get(), j, c);
+                return a;
+            };
+        }
+        AddLoader(std::type_index(typeid(T)), TypeNameOf<T>(), std::move(l));
+    }
+
+    // The asset of type T at path, cached; nothing when absent or of another type.
+    template <class T>
+    static T* Load(const std::string& path) {
+        return dynamic_cast<T*>(LoadAsset(path, std::type_index(typeid(T)), TypeNameOf<T>()));
+    }
+    // Adds an asset built in code under a path (generated meshes, tests).
+    static Asset* Add(const std::string& path, std::unique_ptr<Asset> a);
+    static void UnloadAll();
+
+    using Loader = std::function<std::unique_ptr<Asset>(const Json&, ReadContext&)>;
+
+private:
+    static void AddLoader(std::type_index t, std::string kind, Loader l);
+    static Asset* LoadAsset(const std::string& path, std::type_index t, const std::string& kind);
+};
+
+template <class T>
+T* LoadAssetAs(const std::string& path) {
+    return Resources::Load<T>(path);
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// Wall-clock dates (local time) with a fake for tests. Durations are std::chrono types.
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+using SystemTime = std::chrono::system_clock::time_point;
+using Duration = std::chrono::duration<double>;  // seconds, for "time away" style payloads
+
+struct LocalDate {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    bool operator==(const LocalDate&) const = default;
+};
+
+class Clock {
+public:
+    static SystemTime Now();
+    static void SetFake(SystemTime t);      // tests: time stands still at t until moved
+    static void Advance(std::chrono::milliseconds d);
+    static void ClearFake();
+    static bool IsFake();
+    static LocalDate ToLocal(SystemTime t);
+    static SystemTime FromLocal(const LocalDate& d);
+    // Start of the local day containing t.
+    static SystemTime LocalMidnight(SystemTime t);
+    // Round-trip text form of a time point: "2026-12-22T20:32:52.123" (local).
+    static std::string ToText(SystemTime t);
+    static std::optional<SystemTime> ParseText(const std::string& s);
+};
+
+}  // namespace engine

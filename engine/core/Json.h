@@ -1,0 +1,16 @@
+#pragma once
+// The one JSON layer: ordered (declared-order output), compact dumps, strict parses.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+
+// Parses text; on a syntax error returns nothing and puts "line L, column C: reason" in error.
+std::optional<Json> ParseJson(const std::string& text, std::string* error = nullptr);
+// Compact form; invalid UTF-8 in strings is replaced rather than thrown.
+std::string DumpJson(const Json& j, int indent = -1);
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// The engine log: three levels, to stderr and to an in-memory capture tests assert on.
+// Never pass secrets (passwords, keys, tokens) to it.
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Format.h"
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogEntry {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    template <class... A>
+    static void InfoF(std::string_view fmt, const A&... a) { Info(Format(fmt, a...)); }
+    template <class... A>
+    static void WarningF(std::string_view fmt, const A&... a) { Warning(Format(fmt, a...)); }
+    template <class... A>
+    static void ErrorF(std::string_view fmt, const A&... a) { Error(Format(fmt, a...)); }
+
+    static void Write(LogLevel level, std::string_view text);
+
+    // stderr output; off in tests by default (ZK_LOG_STDERR=1 turns it on).
+    static void SetStderr(bool on);
+    static bool StderrEnabled();
+
+    // The capture keeps every entry until cleared; tests read it.
+    static std::vector<LogEntry> Captured();
+    static void ClearCapture();
+    static size_t Count(LogLevel level);
+    // True when an entry of this level contains the text.
+    static bool Contains(LogLevel level, std::string_view text);
+    static bool Contains(std::string_view text);
+};
+
+}  // namespace engine

@@ -1,0 +1,434 @@
+#pragma once
+// Explicit reflection: each reflected type lists its serialised fields once, in a static
+//   static void Reflect(engine::TypeTable<T>& t) { t.Field("name", &T::member); }
+// That one table drives content loading, record JSON (declared member order) and the
+// generic attributes other layers hang on fields (for example a remote-config key).
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/Json.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Object;
+class Asset;
+
+// The simple (unqualified) name of a type: "AdManager" for zk::AdManager.
+template <class T>
+std::string TypeNameOf() {
+    std::string_view p = __PRETTY_FUNCTION__;
+    auto start = p.find("T = ") + 4;
+    auto end = p.find_first_of(";]", start);
+    std::string_view full = p.substr(start, end - start);
+    auto lt = full.find('<');
+    std::string_view head = lt == std::string_view::npos ? full : full.substr(0, lt);
+    auto colon = head.rfind("::");
+    if (colon != std::string_view::npos) full = full.substr(colon + 2);
+    return std::string(full);
+}
+
+// Resolves a reference path ("Rope Solver/End") inside the content being loaded.
+class ReferenceResolver {
+public:
+    virtual ~ReferenceResolver() = default;
+    virtual Object* ResolveObject(const std::string& path) = 0;  // a GameObject or nothing
+};
+
+// Where reading reports problems: "file: path: reason". Reading goes on after an error.
+struct ReadContext {
+    std::string file;
+    std::vector<std::string> path;
+    ReferenceResolver* resolver = nullptr;
+    // Reference fixups run after the whole tree exists.
+    std::vector<std::function<void(ReadContext&)>>* fixups = nullptr;
+    int errors = 0;
+    bool quiet = false;  // count errors without logging them
+
+    void Error(const std::string& reason);
+    std::string PathText() const;
+    struct Scope {
+        ReadContext& c;
+        Scope(ReadContext& ctx, std::string seg) : c(ctx) { c.path.push_back(std::move(seg)); }
+        ~Scope() { c.path.pop_back(); }
+    };
+};
+
+// Generic field attribute: key and text value; the engine gives them no meaning.
+struct FieldAttribute {
+    std::string key;
+    std::string value;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::vector<FieldAttribute> attributes;
+    std::function<void(void* obj, const Json& j, ReadContext& ctx)> read;
+    std::function<void(const void* obj, Json& out)> write;  // absent for scene references
+    bool isReference = false;
+
+    const std::string* Attribute(std::string_view key) const {
+        for (auto& a : attributes)
+            if (a.key == key) return &a.value;
+        return nullptr;
+    }
+};
+
+struct TypeInfo {
+    std::string name;
+    std::vector<FieldInfo> fields;
+    const FieldInfo* Find(std::string_view n) const {
+        for (auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+};
+
+// ---- value traits: how one member type reads from and writes to JSON ----
+
+template <class T, class = void>
+struct JsonTraits;  // unsupported member types fail to compile here
+
+template <class T, class = void>
+struct IsReflected : std::false_type {};
+template <class T>
+class TypeTable;
+template <class T>
+struct IsReflected<T, std::void_t<decltype(T::Reflect(std::declval<TypeTable<T>&>()))>>
+    : std::true_type {};
+
+template <class T>
+const TypeInfo& TypeOf();
+
+std::string JsonTypeName(const Json& j);
+
+template <>
+struct JsonTraits<bool> {
+    static void Read(const Json& j, bool& v, ReadContext& c) {
+        if (j.is_boolean()) v = j.get<bool>();
+        else if (j.is_number_integer()) v = j.get<long long>() != 0;
+        else c.Error("expected a boolean, found " + JsonTypeName(j));
+    }
+    static void Write(const bool& v, Json& out) { out = v; }
+};
+
+template <class T>
+struct JsonTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static void Read(const Json& j, T& v, ReadContext& c) {
+        if (j.is_number_integer() || j.is_number_unsigned()) v = j.get<T>();
+        else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<T>(j.get<double>())))
+            v = static_cast<T>(j.get<double>());
+        else c.Error("expected an integer, found " + JsonTypeName(j));
+    }
+    static void Write(const T& v, Json& out) { out = v; }
+};
+
+template <class T>
+struct JsonTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static void Read(const Json& j, T& v, ReadContext& c) {
+        if (j.is_number()) v = j.get<T>();
+        else c.Error("expected a number, found " + JsonTypeName(j));
+    }
+    static void Write(const T& v, Json& out) { out = v; }
+};
+
+template <class T>
+struct JsonTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static void Read(const Json& j, T& v, ReadContext& c) {
+        if (j.is_number_integer()) v = static_cast<T>(j.get<long long>());
+        else c.Error("expected an enumeration code, found " + JsonTypeName(j));
+    }
+    static void Write(const T& v, Json& out) { out = static_cast<long long>(v); }
+};
+
+template <>
+struct JsonTraits<std::string> {
+    static void Read(const Json& j, std::string& v, ReadContext& c) {
+        if (j.is_string()) v = j.get<std::string>();
+        else c.Error("expected a text, found " + JsonTypeName(j));
+    }
+    static void Write(const std::string& v, Json& out) { out = v; }
+};
+
+// Vectors and colours: arrays ([x, y, z]) or objects ({"x":..}); colours also "#rrggbb[aa]".
+void ReadFloats(const Json& j, float* dst, int n, const char* const* names, ReadContext& c);
+template <>
+struct JsonTraits<Vec2> {
+    static void Read(const Json& j, Vec2& v, ReadContext& c) {
+        static const char* const n[] = {"x", "y"};
+        ReadFloats(j, &v.x, 2, n, c);
+    }
+    static void Write(const Vec2& v, Json& out) { out = Json::array({v.x, v.y}); }
+};
+template <>
+struct JsonTraits<Vec3> {
+    static void Read(const Json& j, Vec3& v, ReadContext& c) {
+        static const char* const n[] = {"x", "y", "z"};
+        ReadFloats(j, &v.x, 3, n, c);
+    }
+    static void Write(const Vec3& v, Json& out) { out = Json::array({v.x, v.y, v.z}); }
+};
+template <>
+struct JsonTraits<Vec4> {
+    static void Read(const Json& j, Vec4& v, ReadContext& c) {
+        static const char* const n[] = {"x", "y", "z", "w"};
+        ReadFloats(j, &v.x, 4, n, c);
+    }
+    static void Write(const Vec4& v, Json& out) { out = Json::array({v.x, v.y, v.z, v.w}); }
+};
+// Rotations: [x, y, z] Euler degrees or [x, y, z, w] quaternion.
+template <>
+struct JsonTraits<Quat> {
+    static void Read(const Json& j, Quat& v, ReadContext& c);
+    static void Write(const Quat& v, Json& out) { out = Json::array({v.x, v.y, v.z, v.w}); }
+};
+template <>
+struct JsonTraits<Color> {
+    static void Read(const Json& j, Color& v, ReadContext& c);
+    static void Write(const Color& v, Json& out) { out = Json::array({v.r, v.g, v.b, v.a}); }
+};
+template <>
+struct JsonTraits<Rect> {
+    static void Read(const Json& j, Rect& v, ReadContext& c) {
+        static const char* const n[] = {"x", "y", "width", "height"};
+        ReadFloats(j, &v.x, 4, n, c);
+    }
+    static void Write(const Rect& v, Json& out) { out = Json::array({v.x, v.y, v.width, v.height}); }
+};
+
+template <class T>
+struct JsonTraits<std::vector<T>> {
+    static void Read(const Json& j, std::vector<T>& v, ReadContext& c) {
+        if (!j.is_array()) {
+            c.Error("expected an array, found " + JsonTypeName(j));
+            return;
+        }
+        v.clear();
+        v.resize(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            ReadContext::Scope s(c, "[" + std::to_string(i) + "]");
+            JsonTraits<T>::Read(j[i], v[i], c);
+        }
+    }
+    static void Write(const std::vector<T>& v, Json& out) {
+        out = Json::array();
+        for (auto& e : v) {
+            Json x;
+            JsonTraits<T>::Write(e, x);
+            out.push_back(std::move(x));
+        }
+    }
+};
+
+template <class T>
+struct JsonTraits<std::map<std::string, T>> {
+    static void Read(const Json& j, std::map<std::string, T>& v, ReadContext& c) {
+        if (!j.is_object()) {
+            c.Error("expected an object, found " + JsonTypeName(j));
+            return;
+        }
+        v.clear();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            ReadContext::Scope s(c, it.key());
+            JsonTraits<T>::Read(it.value(), v[it.key()], c);
+        }
+    }
+    static void Write(const std::map<std::string, T>& v, Json& out) {
+        out = Json::object();
+        for (auto& [k, e] : v) JsonTraits<T>::Write(e, out[k]);
+    }
+};
+
+// Reflected structs nest as objects; members absent from the JSON keep their values.
+void ReadReflected(const TypeInfo& type, void* obj, const Json& j, ReadContext& c);
+void WriteReflected(const TypeInfo& type, const void* obj, Json& out);
+
+template <class T>
+struct JsonTraits<T, std::enable_if_t<IsReflected<T>::value>> {
+    static void Read(const Json& j, T& v, ReadContext& c) { ReadReflected(TypeOf<T>(), &v, j, c); }
+    static void Write(const T& v, Json& out) { WriteReflected(TypeOf<T>(), &v, out); }
+};
+
+// Scene references (GameObject*, Transform*, component pointers) are paths inside the
+// content being loaded; CastReference is defined with GameObject.
+template <class T>
+T* CastReference(Object* gameObject);
+
+// Asset references (materials, templates, sprites) are resource paths.
+Asset* LoadAssetForField(const std::string& path, const std::type_info& type,
+                         Asset* (*loader)(const std::string&));
+std::string AssetPathOf(const Asset* a);
+template <class T>
+T* LoadAssetAs(const std::string& path);  // defined in content/Resources.h
+
+template <class T>
+struct JsonTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static void Read(const Json& j, T*& v, ReadContext& c) {
+        if (j.is_null()) {
+            v = nullptr;
+            return;
+        }
+        if (!j.is_string()) {
+            c.Error("expected a reference path, found " + JsonTypeName(j));
+            return;
+        }
+        if (!c.fixups || !c.resolver) {
+            c.Error("scene reference outside of scene content");
+            return;
+        }
+        std::string p = j.get<std::string>();
+        T** target = &v;
+        std::vector<std::string> where = c.path;
+        c.fixups->push_back([target, p, where](ReadContext& ctx) {
+            Object* go = ctx.resolver->ResolveObject(p);
+            T* r = go ? CastReference<T>(go) : nullptr;
+            if (!r) {
+                auto saved = ctx.path;
+                ctx.path = where;
+                ctx.Error("reference \"" + p + "\" does not resolve to a " + TypeNameOf<T>());
+                ctx.path = saved;
+            }
+            *target = r;
+        });
+    }
+};
+
+template <class T>
+struct JsonTraits<T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+    static void Read(const Json& j, T*& v, ReadContext& c) {
+        if (j.is_null()) {
+            v = nullptr;
+            return;
+        }
+        if (!j.is_string()) {
+            c.Error("expected a resource path, found " + JsonTypeName(j));
+            return;
+        }
+        v = LoadAssetAs<T>(j.get<std::string>());
+        if (!v) c.Error("resource \"" + j.get<std::string>() + "\" not found");
+    }
+    static void Write(T* const& v, Json& out) { out = v ? Json(AssetPathOf(v)) : Json(); }
+};
+
+template <class T, class = void>
+struct IsReferenceType : std::false_type {};
+template <class T>
+struct IsReferenceType<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> : std::true_type {};
+
+// ---- the table ----
+
+template <class T>
+class TypeTable {
+public:
+    explicit TypeTable(TypeInfo& info) : info_(info) {}
+
+    class FieldBuilder {
+    public:
+        explicit FieldBuilder(FieldInfo& f) : f_(f) {}
+        FieldBuilder& Attr(std::string key, std::string value = "") {
+            f_.attributes.push_back({std::move(key), std::move(value)});
+            return *this;
+        }
+
+    private:
+        FieldInfo& f_;
+    };
+
+    template <class M>
+    FieldBuilder Field(const char* name, M T::*member) {
+        FieldInfo f;
+        f.name = name;
+        f.read = [member, name](void* o, const Json& j, ReadContext& c) {
+            ReadContext::Scope s(c, name);
+            JsonTraits<M>::Read(j, static_cast<T*>(o)->*member, c);
+        };
+        if constexpr (IsReferenceType<M>::value) {
+            f.isReference = true;
+        } else {
+            f.write = [member](const void* o, Json& out) {
+                JsonTraits<M>::Write(static_cast<const T*>(o)->*member, out);
+            };
+        }
+        info_.fields.push_back(std::move(f));
+        return FieldBuilder(info_.fields.back());
+    }
+
+    // Includes the base type's fields first (call it before this type's own fields).
+    template <class B>
+    void Base() {
+        static_assert(std::is_base_of_v<B, T>);
+        for (const FieldInfo& bf : TypeOf<B>().fields) {
+            FieldInfo f = bf;
+            auto r = bf.read;
+            f.read = [r](void* o, const Json& j, ReadContext& c) {
+                r(static_cast<B*>(static_cast<T*>(o)), j, c);
+            };
+            if (bf.write) {
+                auto w = bf.write;
+                f.write = [w](const void* o, Json& out) {
+                    w(static_cast<const B*>(static_cast<const T*>(o)), out);
+                };
+            }
+            info_.fields.push_back(std::move(f));
+        }
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+template <class T>
+const TypeInfo& TypeOf() {
+    static const TypeInfo info = [] {
+        TypeInfo i;
+        i.name = TypeNameOf<T>();
+        if constexpr (IsReflected<T>::value) {
+            TypeTable<T> t(i);
+            T::Reflect(t);
+        }
+        return i;
+    }();
+    return info;
+}
+
+// Record JSON: compact, member names in declared order.
+template <class T>
+Json ToJsonValue(const T& v) {
+    Json out;
+    JsonTraits<T>::Write(v, out);
+    return out;
+}
+template <class T>
+std::string ToJson(const T& v) {
+    return DumpJson(ToJsonValue(v));
+}
+// Overwrites members present in the JSON; members absent keep their values. Returns false
+// (with the reasons logged) on a syntax error or a value of the wrong type.
+template <class T>
+bool FromJsonValue(const Json& j, T& v, ReadContext* ctx = nullptr) {
+    ReadContext local;
+    ReadContext& c = ctx ? *ctx : local;
+    int before = c.errors;
+    JsonTraits<T>::Read(j, v, c);
+    return c.errors == before;
+}
+template <class T>
+bool FromJson(const std::string& text, T& v, ReadContext* ctx = nullptr) {
+    std::string err;
+    auto j = ParseJson(text, &err);
+    if (!j) {
+        ReadContext local;
+        ReadContext& c = ctx ? *ctx : local;
+        c.Error("JSON syntax error: " + err);
+        return false;
+    }
+    return FromJsonValue(*j, v, ctx);
+}
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#pragma once
+// Every static instance (settings objects, singletons, default stores, caches) registers a
+// reset here, so a test fixture can return the whole process to a clean state.
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class ResetRegistry {
+public:
+    // Registers a reset under a key; registering the same key again replaces it.
+    static void Add(const std::string& key, std::function<void()> reset);
+    // Runs every reset (in reverse registration order) and forgets them.
+    static void ResetAll();
+};
+
+}  // namespace engine
