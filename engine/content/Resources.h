@@ -64,13 +64,19 @@ public:
         return dynamic_cast<T*>(LoadAsset(path, std::type_index(typeid(T)), TypeNameOf<T>()));
     }
     // Adds an asset built in code under a path (generated meshes, tests).
-    static Asset* Add(const std::string& path, std::unique_ptr<Asset> a);
+    template <class T>
+    static T* Add(const std::string& path, std::unique_ptr<T> a) {
+        T* raw = a.get();
+        AddAsset(path, TypeNameOf<T>(), std::move(a));
+        return raw;
+    }
     static void UnloadAll();
 
     using Loader = std::function<std::unique_ptr<Asset>(const Json&, ReadContext&)>;
 
 private:
     static void AddLoader(std::type_index t, std::string kind, Loader l);
+    static void AddAsset(const std::string& path, const std::string& kind, std::unique_ptr<Asset> a);
     static Asset* LoadAsset(const std::string& path, std::type_index t, const std::string& kind);
 };
 

@@ -261,8 +261,6 @@ template <class T>
 T* CastReference(Object* gameObject);
 
 // Asset references (materials, templates, sprites) are resource paths.
-Asset* LoadAssetForField(const std::string& path, const std::type_info& type,
-                         Asset* (*loader)(const std::string&));
 std::string AssetPathOf(const Asset* a);
 template <class T>
 T* LoadAssetAs(const std::string& path);  // defined in content/Resources.h

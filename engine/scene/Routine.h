@@ -28,7 +28,7 @@ struct RoutineState {
     long long stamp = 0;           // frame or step count at which the wait began
     std::function<bool()> predicate;
     bool done = false;
-    bool scheduled = false;
+    bool running = false;  // inside resume: its frame must not be destroyed now
 };
 
 class Routine {

@@ -104,6 +104,7 @@ public:
     void ReportPause(bool paused);
     void ReportQuit();
     bool inPhysicsStep() const { return inStep_; }
+    bool inEndOfFrame() const { return inEndOfFrame_; }
 
     // ---- used by objects, components and routines ----
     void Register(GameObject* go, std::unique_ptr<GameObject> owned);
@@ -113,6 +114,10 @@ public:
     void DestroyNow(GameObject* go);
     void DestroyNow(Component* c);
     void ActivationChanged(GameObject& go);  // after SetActive: awake/enable/disable as due
+    // Content building: components added inside wake only when the tree is activated.
+    void BeginConstruction() { ++constructing_; }
+    void EndConstruction() { --constructing_; }
+    void Bury(std::unique_ptr<Component> c) { graveyard_.push_back(std::move(c)); }
     void EnabledChanged(Component& c);
     void RootsChanged();  // parenting changed
     RoutineHandle StartRoutine(Component& host, Routine r);
@@ -129,6 +134,8 @@ private:
     void RunRoutines(WaitKind phase);
     void FlushDestroyed();
     void ReleaseMemory();
+    void CollectRoutines();
+    void StopAllRoutinesNow();
     void SortComponentsIfNeeded();
     void Deactivate(GameObject& go, bool destroying);
     void Activate(GameObject& go);
@@ -151,6 +158,9 @@ private:
     std::string sceneName_;
     long long serial_ = 0;
     bool inStep_ = false;
+    bool inEndOfFrame_ = false;
+    int constructing_ = 0;  // while > 0, new components wait for activation to wake
+    std::vector<std::unique_ptr<Component>> graveyard_;
     bool paused_ = false;
 };
 

@@ -1,0 +1,170 @@
+#include "engine/content/Resources.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reset.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+struct State {
+    std::recursive_mutex m;
+    std::optional<fs::path> root;
+    std::unordered_map<std::string, std::optional<std::string>> overrides;
+    std::unordered_map<std::string, std::unique_ptr<Asset>> cache;  // key: path + "|" + kind
+    std::unordered_map<std::string, bool> missing;
+    std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>> loaders;
+};
+State& S() {
+    static State s;
+    return s;
+}
+}  // namespace
+
+fs::path Resources::ContentRoot() {
+    auto& s = S();
+    std::lock_guard<std::recursive_mutex> l(s.m);
+    if (!s.root) {
+        const char* env = std::getenv("ZK_CONTENT_DIR");
+        s.root = (env && *env) ? fs::path(env) : fs::path(ZK_DEFAULT_CONTENT_DIR);
+    }
+    return *s.root;
+}
+
+void Resources::SetContentRoot(fs::path root) {
+    std::lock_guard<std::recursive_mutex> l(S().m);
+    S().root = std::move(root);
+    UnloadAll();
+}
+
+void Resources::SetOverride(const std::string& path, std::optional<std::string> text) {
+    std::lock_guard<std::recursive_mutex> l(S().m);
+    S().overrides[path] = std::move(text);
+    // Drop cached assets of that path so the override is seen.
+    for (auto it = S().cache.begin(); it != S().cache.end();) {
+        if (it->first.rfind(path + "|", 0) == 0) it = S().cache.erase(it);
+        else ++it;
+    }
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        ResetRegistry::Add("engine.Resources.overrides", [] {
+            std::lock_guard<std::recursive_mutex> lk(S().m);
+            S().overrides.clear();
+            S().cache.clear();
+            registered = false;
+        });
+    }
+}
+
+static bool SafePath(const std::string& path) {
+    // Resource paths are authored, but a path from data must not leave the content folder.
+    if (path.empty() || path.front() == '/') return false;
+    for (size_t i = 0; i < path.size();) {
+        size_t j = path.find('/', i);
+        std::string seg = path.substr(i, j == std::string::npos ? std::string::npos : j - i);
+        if (seg == "..") return false;
+        if (j == std::string::npos) break;
+        i = j + 1;
+    }
+    return true;
+}
+
+fs::path Resources::FileFor(const std::string& path, const std::string& ext) {
+    return ContentRoot() / "Resources" / (path + ext);
+}
+
+bool Resources::Exists(const std::string& path, const std::string& ext) {
+    std::lock_guard<std::recursive_mutex> l(S().m);
+    if (ext == ".json") {
+        auto it = S().overrides.find(path);
+        if (it != S().overrides.end()) return it->second.has_value();
+    }
+    if (!SafePath(path)) return false;
+    std::error_code ec;
+    return fs::is_regular_file(FileFor(path, ext), ec);
+}
+
+std::optional<std::string> Resources::LoadText(const std::string& path, const std::string& ext) {
+    {
+        std::lock_guard<std::recursive_mutex> l(S().m);
+        if (ext == ".json") {
+            auto it = S().overrides.find(path);
+            if (it != S().overrides.end()) return it->second;
+        }
+    }
+    if (!SafePath(path)) {
+        Log::Error("Resource path \"" + path + "\" is not allowed");
+        return std::nullopt;
+    }
+    return ReadFile(FileFor(path, ext));
+}
+
+std::optional<Json> Resources::LoadJson(const std::string& path) {
+    auto text = LoadText(path, ".json");
+    if (!text) return std::nullopt;
+    std::string err;
+    auto j = ParseJson(*text, &err);
+    if (!j) {
+        Log::Error(FileFor(path).string() + ": JSON syntax error at " + err);
+        return std::nullopt;
+    }
+    return j;
+}
+
+void Resources::AddLoader(std::type_index t, std::string kind, Loader l) {
+    std::lock_guard<std::recursive_mutex> lk(S().m);
+    S().loaders[t] = {std::move(kind), std::move(l)};
+}
+
+Asset* Resources::LoadAsset(const std::string& path, std::type_index t, const std::string& kind) {
+    auto& s = S();
+    std::lock_guard<std::recursive_mutex> lk(s.m);
+    std::string key = path + "|" + kind;
+    auto it = s.cache.find(key);
+    if (it != s.cache.end()) return it->second.get();
+    auto lit = s.loaders.find(t);
+    if (lit == s.loaders.end()) {
+        Log::Error("No loader for asset type " + kind + " (resource \"" + path + "\")");
+        return nullptr;
+    }
+    auto j = LoadJson(path);
+    if (!j) return nullptr;
+    // An asset file may name its type; one of another type is not this asset.
+    if (j->is_object()) {
+        auto ty = j->find("type");
+        if (ty != j->end() && ty->is_string() && ty->get<std::string>() != kind) return nullptr;
+    }
+    ReadContext ctx;
+    ctx.file = FileFor(path).string();
+    std::unique_ptr<Asset> a;
+    try {
+        a = lit->second.second(*j, ctx);
+    } catch (const std::exception& e) {
+        ctx.Error(std::string("cannot load: ") + e.what());
+    }
+    if (!a) return nullptr;
+    a->path_ = path;
+    Asset* raw = a.get();
+    s.cache[key] = std::move(a);
+    return raw;
+}
+
+void Resources::AddAsset(const std::string& path, const std::string& kind, std::unique_ptr<Asset> a) {
+    std::lock_guard<std::recursive_mutex> lk(S().m);
+    a->path_ = path;
+    S().cache[path + "|" + kind] = std::move(a);
+}
+
+void Resources::UnloadAll() {
+    std::lock_guard<std::recursive_mutex> lk(S().m);
+    S().cache.clear();
+}
+
+}  // namespace engine

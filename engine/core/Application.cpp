@@ -1,0 +1,101 @@
+#include "engine/core/Application.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+struct State {
+    RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+#ifdef ZK_DEVELOPMENT_BUILD
+    bool development = true;
+#else
+    bool development = false;
+#endif
+    std::string identifier = "com.zentrik.ropehero";
+    std::string productName = "Rope Hero";
+    std::string version = "1.0.0";
+    std::string dataPath;
+    NetworkReachability reach = NetworkReachability::ReachableViaLocalAreaNetwork;
+    SystemLanguage language = SystemLanguage::English;
+    std::function<void(const std::string&)> opener;
+    std::vector<std::string> opened;
+    std::vector<std::function<void()>> hooks;
+    bool hooksRan = false;
+    bool quit = false;
+};
+State& S() {
+    static State s;
+    return s;
+}
+}  // namespace
+
+RuntimePlatform Application::platform() { return S().platform; }
+bool Application::isEditor() { return S().platform == RuntimePlatform::LinuxEditor; }
+bool Application::isMobilePlatform() {
+    return S().platform == RuntimePlatform::Android || S().platform == RuntimePlatform::IPhonePlayer;
+}
+bool Application::isDevelopmentBuild() { return S().development; }
+const std::string& Application::identifier() { return S().identifier; }
+const std::string& Application::productName() { return S().productName; }
+const std::string& Application::version() { return S().version; }
+
+const std::string& Application::persistentDataPath() {
+    auto& s = S();
+    if (s.dataPath.empty()) {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        std::filesystem::path base = (xdg && *xdg) ? xdg
+                                     : home      ? std::filesystem::path(home) / ".local/share"
+                                                 : std::filesystem::path("/tmp");
+        s.dataPath = (base / s.identifier).string();
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(s.dataPath, ec);
+    return s.dataPath;
+}
+
+NetworkReachability Application::internetReachability() { return S().reach; }
+SystemLanguage Application::systemLanguage() { return S().language; }
+
+void Application::OpenURL(const std::string& url) {
+    S().opened.push_back(url);
+    if (S().opener) {
+        SafeCall("OpenURL", [&] { S().opener(url); });
+    } else {
+        Log::Info("OpenURL: " + url);
+    }
+}
+const std::vector<std::string>& Application::openedUrls() { return S().opened; }
+void Application::Quit() { S().quit = true; }
+bool Application::quitRequested() { return S().quit; }
+
+void Application::SetPlatform(RuntimePlatform p) { S().platform = p; }
+void Application::SetDevelopmentBuild(bool on) { S().development = on; }
+void Application::SetIdentity(std::string id, std::string name, std::string ver) {
+    S().identifier = std::move(id);
+    S().productName = std::move(name);
+    S().version = std::move(ver);
+}
+void Application::SetPersistentDataPath(std::string path) { S().dataPath = std::move(path); }
+void Application::SetInternetReachability(NetworkReachability r) { S().reach = r; }
+void Application::SetSystemLanguage(SystemLanguage l) { S().language = l; }
+void Application::SetUrlOpener(std::function<void(const std::string&)> o) { S().opener = std::move(o); }
+
+void Application::RegisterBeforeSceneLoad(std::function<void()> hook) {
+    if (hook) S().hooks.push_back(std::move(hook));
+}
+void Application::RunBeforeSceneLoadHooks() {
+    if (S().hooksRan) return;
+    S().hooksRan = true;
+    auto hooks = S().hooks;
+    for (auto& h : hooks) SafeCall("start-up hook", h);
+}
+
+void Application::Reset() { S() = State{}; }
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include "engine/scene/GameObject.h"
+
+#include "engine/scene/World.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(const std::string& name, Transform* parent) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject(name));
+    GameObject* go = owned.get();
+    World::Current().Register(go, std::move(owned));
+    if (parent) go->transform_.SetParent(parent, false);
+    return go;
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (!t->gameObject().activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active || destroying_) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = active;
+    if (was != activeInHierarchy()) World::Current().ActivationChanged(*this);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->owner_ = this;
+    raw->serial_ = World::Current().NextSerial();
+    components_.push_back(std::move(c));
+    World::Current().OnComponentAdded(raw);
+}
+
+Component* GameObject::AddComponentByName(const std::string& typeName) {
+    const ComponentRegistry::Entry* e = ComponentRegistry::Find(typeName);
+    return e ? e->create(*this) : nullptr;
+}
+
+void GameObject::DontDestroyOnLoad() {
+    Transform* r = transform_.root();
+    r->gameObject().dontDestroyOnLoad_ = true;
+}
+
+GameObject* GameObject::Find(const std::string& name) { return World::Current().Find(name); }
+GameObject* GameObject::FindWithTag(const std::string& tag) {
+    return World::Current().FindWithTag(tag);
+}
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
+    return World::Current().FindAllWithTag(tag);
+}
+
+void Destroy(GameObject* go) {
+    if (go) World::Current().ScheduleDestroy(go);
+}
+void Destroy(Component* c) {
+    if (c) World::Current().ScheduleDestroy(c);
+}
+void DestroyImmediate(GameObject* go) {
+    if (go) World::Current().DestroyNow(go);
+}
+void DestroyImmediate(Component* c) {
+    if (c) World::Current().DestroyNow(c);
+}
+
+}  // namespace engine
