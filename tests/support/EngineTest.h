@@ -1,0 +1,66 @@
+#pragma once
+// The fixture every engine-level test starts from: each case begins in a clean process
+// state (statics reset, fresh world, temporary data folder, seeded random source, a fake
+// wall clock and an empty log capture), with a headless host at 540 x 960.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "engine/content/Resources.h"
+#include "engine/core/Application.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Reset.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/host/HeadlessHost.h"
+#include "engine/scene/World.h"
+
+namespace engine::testing {
+
+inline void ResetProcessState() {
+    ResetRegistry::ResetAll();
+    World::ResetCurrent();
+    Time::Reset();
+    Input::Reset();
+    Screen::Reset();
+    Application::Reset();
+    PlayerPrefs::Reset();
+    Resources::UnloadAll();
+    Random::Seed(12345);
+    Log::SetStderr(false);
+    Log::ClearCapture();
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetProcessState();
+        char tmpl[] = "/tmp/zk-test-XXXXXX";
+        char* d = mkdtemp(tmpl);
+        ASSERT_NE(d, nullptr);
+        dataDir = d;
+        Application::SetPersistentDataPath(dataDir.string());
+        // 2026-01-15 12:00:00 local time.
+        Clock::SetFake(Clock::FromLocal({2026, 1, 15, 12, 0, 0}));
+        host = std::make_unique<HeadlessHost>();
+    }
+    void TearDown() override {
+        host.reset();
+        ResetProcessState();
+        Clock::ClearFake();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+
+    std::filesystem::path dataDir;
+    std::unique_ptr<HeadlessHost> host;
+};
+
+}  // namespace engine::testing
