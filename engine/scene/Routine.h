@@ -9,6 +9,9 @@
 //   co_await OtherRoutine();               runs the other routine to its end first
 // The first step runs inside StartRoutine. A routine ends when it returns, when its host is
 // disabled or destroyed, or when stopped through its handle. What it throws is logged.
+// A capturing lambda coroutine keeps its captures in the lambda object, not in the routine:
+// the lambda must outlive the routine (never start one from a temporary lambda). Free
+// functions and members taking their arguments by value have no such trap.
 #include <coroutine>
 #include <functional>
 #include <memory>

@@ -52,8 +52,11 @@ TEST_F(RoutineTest, EachWaitResumesAtItsMoment) {
 
 TEST_F(RoutineTest, TimeScaleZeroStopsGameTimeButNotRealTime) {
     bool game = false, real = false;
-    comp->StartRoutine([&]() -> Routine { co_await WaitSeconds{0.1}; game = true; }());
-    comp->StartRoutine([&]() -> Routine { co_await WaitRealSeconds{0.1}; real = true; }());
+    // Lambda coroutines keep their captures in the lambda object: it must outlive them.
+    auto gameWait = [&]() -> Routine { co_await WaitSeconds{0.1}; game = true; };
+    auto realWait = [&]() -> Routine { co_await WaitRealSeconds{0.1}; real = true; };
+    comp->StartRoutine(gameWait());
+    comp->StartRoutine(realWait());
     Time::SetTimeScale(0);
     long long steps = Time::fixedStepCount();
     host->RunFrames(60);
