@@ -1,0 +1,160 @@
+#include "framework/storage/Enc.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <memory>
+#include <vector>
+
+namespace zk {
+
+namespace {
+constexpr int kIterations = 1000;
+
+struct CtxDeleter {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter>;
+
+int Base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+}  // namespace
+
+Enc::Enc(std::string p, std::string s) : pass(std::move(p)), salt(std::move(s)) {
+    if (salt.size() < 8) throw std::invalid_argument("Enc: the salt must have at least 8 bytes");
+    GenerateKeyFromPassword(256, rijndael.key, 128, rijndael.iv);
+}
+
+Enc::~Enc() {
+    OPENSSL_cleanse(rijndael.key.data(), rijndael.key.size());
+    OPENSSL_cleanse(rijndael.iv.data(), rijndael.iv.size());
+    OPENSSL_cleanse(pass.data(), pass.size());
+}
+
+void Enc::GenerateKeyFromPassword(int keySize, std::array<uint8_t, 32>& key, int blockSize,
+                                  std::array<uint8_t, 16>& iv) const {
+    // One continuous output stream: the IV is the continuation of the key bytes.
+    const size_t keyBytes = static_cast<size_t>(keySize / 8);
+    const size_t ivBytes = static_cast<size_t>(blockSize / 8);
+    std::vector<uint8_t> stream(keyBytes + ivBytes);
+    if (PKCS5_PBKDF2_HMAC(pass.data(), static_cast<int>(pass.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()),
+                          static_cast<int>(salt.size()), kIterations, EVP_sha1(),
+                          static_cast<int>(stream.size()), stream.data()) != 1)
+        throw std::runtime_error("Enc: key derivation failed");
+    std::copy(stream.begin(), stream.begin() + static_cast<long>(keyBytes), key.begin());
+    std::copy(stream.begin() + static_cast<long>(keyBytes), stream.end(), iv.begin());
+    OPENSSL_cleanse(stream.data(), stream.size());
+}
+
+std::string Enc::EncryptString(std::string_view sourceString) const {
+    // A fresh transform per call; the derived key and IV are reused.
+    CtxPtr ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, rijndael.key.data(),
+                                   rijndael.iv.data()) != 1)
+        throw std::runtime_error("Enc: cannot create the cipher");
+    std::vector<uint8_t> out(sourceString.size() + 16);
+    int n1 = 0, n2 = 0;
+    if (EVP_EncryptUpdate(ctx.get(), out.data(), &n1,
+                          reinterpret_cast<const unsigned char*>(sourceString.data()),
+                          static_cast<int>(sourceString.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), out.data() + n1, &n2) != 1)
+        throw std::runtime_error("Enc: encryption failed");
+    return Base64Encode(out.data(), static_cast<size_t>(n1 + n2));
+}
+
+std::string Enc::DecryptString(std::string_view sourceString) const {
+    std::string cipher = Base64Decode(sourceString);
+    if (cipher.empty() || cipher.size() % 16 != 0)
+        throw DecryptError("Enc: the cipher text is not a whole number of blocks");
+    CtxPtr ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, rijndael.key.data(),
+                                   rijndael.iv.data()) != 1)
+        throw std::runtime_error("Enc: cannot create the cipher");
+    std::vector<uint8_t> out(cipher.size() + 16);
+    int n1 = 0, n2 = 0;
+    if (EVP_DecryptUpdate(ctx.get(), out.data(), &n1,
+                          reinterpret_cast<const unsigned char*>(cipher.data()),
+                          static_cast<int>(cipher.size())) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), out.data() + n1, &n2) != 1)
+        throw DecryptError("Enc: padding is invalid (wrong password or salt, or edited)");
+    return SanitizeUtf8(std::string_view(reinterpret_cast<const char*>(out.data()),
+                                         static_cast<size_t>(n1 + n2)));
+}
+
+std::string Base64Encode(const uint8_t* data, size_t size) {
+    std::string out(4 * ((size + 2) / 3), '\0');
+    if (size == 0) return out;
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::string Base64Decode(std::string_view text) {
+    if (text.size() % 4 != 0) throw DecryptError("Invalid Base64: length is not a multiple of 4");
+    size_t pad = 0;
+    if (!text.empty() && text.back() == '=') ++pad;
+    if (text.size() >= 2 && text[text.size() - 2] == '=') ++pad;
+    for (size_t i = 0; i + pad < text.size(); ++i)
+        if (Base64Value(text[i]) < 0) throw DecryptError("Invalid Base64: unexpected character");
+    if (text.empty()) return {};
+    std::string out(text.size() / 4 * 3, '\0');
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
+    if (n < 0) throw DecryptError("Invalid Base64");
+    out.resize(static_cast<size_t>(n) - pad);
+    return out;
+}
+
+std::string SanitizeUtf8(std::string_view s) {
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t len = 0;
+        uint32_t cp = 0;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        }
+        bool ok = len > 0 && i + len <= s.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) ok = false;
+            else cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are invalid too.
+        if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+                   (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
+            ok = false;
+        if (ok) {
+            out.append(s.substr(i, len));
+            i += len;
+        } else {
+            out += kReplacement;
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace zk

@@ -1,0 +1,154 @@
+#include "framework/storage/IOUtility.h"
+
+#include <memory>
+
+#include "engine/content/Resources.h"
+#include "engine/core/Application.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reset.h"
+#include "framework/storage/BuildSettings.h"
+#include "framework/storage/TextForm.h"
+
+namespace zk {
+
+namespace {
+std::unique_ptr<Enc>& PrefsEnc() {
+    static std::unique_ptr<Enc> e;
+    return e;
+}
+}  // namespace
+
+const Enc& IOUtility::EncryptedPrefs::enc() {
+    auto& e = PrefsEnc();
+    if (!e) {
+        const auto& s = BuildSettings::Instance();
+        e = std::make_unique<Enc>(s.prefsPassword, s.prefsSalt);
+        engine::ResetRegistry::Add("zk::EncryptedPrefs", [] { PrefsEnc().reset(); });
+    }
+    return *e;
+}
+
+std::string IOUtility::EncryptedPrefs::StoredKeyOf(const std::string& key) { return enc().EncryptString(key); }
+
+void IOUtility::EncryptedPrefs::SetEncryptedString(const std::string& key, const std::string& value) {
+    const Enc& e = enc();
+    engine::PlayerPrefs::SetString(e.EncryptString(key), e.EncryptString(value));
+}
+void IOUtility::EncryptedPrefs::SetEncryptedInt(const std::string& key, int value) {
+    SetEncryptedString(key, TextForm::FromInt(value));
+}
+void IOUtility::EncryptedPrefs::SetEncryptedFloat(const std::string& key, float value) {
+    SetEncryptedString(key, TextForm::FromFloat7(value));
+}
+void IOUtility::EncryptedPrefs::SetEncryptedBool(const std::string& key, bool value) {
+    SetEncryptedString(key, value ? TrueString : FalseString);
+}
+
+bool IOUtility::EncryptedPrefs::Save() { return engine::PlayerPrefs::Save(); }
+
+void IOUtility::EncryptedPrefs::SaveEncryptedString(const std::string& key, const std::string& value) {
+    SetEncryptedString(key, value);
+    Save();
+}
+void IOUtility::EncryptedPrefs::SaveEncryptedInt(const std::string& key, int value) {
+    SetEncryptedInt(key, value);
+    Save();
+}
+void IOUtility::EncryptedPrefs::SaveEncryptedFloat(const std::string& key, float value) {
+    SetEncryptedFloat(key, value);
+    Save();
+}
+void IOUtility::EncryptedPrefs::SaveEncryptedBool(const std::string& key, bool value) {
+    SetEncryptedBool(key, value);
+    Save();
+}
+
+std::string IOUtility::EncryptedPrefs::LoadEncryptedString(const std::string& key, const std::string& defaultValue) {
+    const Enc& e = enc();
+    std::string stored = engine::PlayerPrefs::GetString(e.EncryptString(key), "");
+    if (stored.empty()) return defaultValue;
+    return e.DecryptString(stored);
+}
+
+int IOUtility::EncryptedPrefs::LoadEncryptedInt(const std::string& key, int defaultValue) {
+    auto v = TextForm::ParseInt32(LoadEncryptedString(key, TextForm::FromInt(defaultValue)));
+    return v ? *v : defaultValue;
+}
+
+float IOUtility::EncryptedPrefs::LoadEncryptedFloat(const std::string& key, float defaultValue) {
+    // The default is returned as given, not as its 7-digit text read back.
+    std::string text = LoadEncryptedString(key, "");
+    if (text.empty()) return defaultValue;
+    auto v = TextForm::ParseFloat(text);
+    return v ? *v : defaultValue;
+}
+
+bool IOUtility::EncryptedPrefs::LoadEncryptedBool(const std::string& key, bool defaultValue) {
+    std::string text = LoadEncryptedString(key, defaultValue ? TrueString : FalseString);
+    if (text.empty()) return defaultValue;
+    return text == TrueString;
+}
+
+int IOUtility::EncryptedPrefs::LoadAndSaveEncryptedInt(const std::string& key, int defaultValue) {
+    int v = LoadEncryptedInt(key, defaultValue);
+    SaveEncryptedInt(key, v);
+    return v;
+}
+float IOUtility::EncryptedPrefs::LoadAndSaveEncryptedFloat(const std::string& key, float defaultValue) {
+    float v = LoadEncryptedFloat(key, defaultValue);
+    SaveEncryptedFloat(key, v);
+    return v;
+}
+bool IOUtility::EncryptedPrefs::LoadAndSaveEncryptedBool(const std::string& key, bool defaultValue) {
+    bool v = LoadEncryptedBool(key, defaultValue);
+    SaveEncryptedBool(key, v);
+    return v;
+}
+std::string IOUtility::EncryptedPrefs::LoadAndSaveEncryptedString(const std::string& key,
+                                                                  const std::string& defaultValue) {
+    std::string v = LoadEncryptedString(key, defaultValue);
+    if (!v.empty()) SaveEncryptedString(key, v);
+    return v;
+}
+
+void IOUtility::EncryptedPrefs::DeleteEncryptedKey(const std::string& key) {
+    engine::PlayerPrefs::DeleteKey(enc().EncryptString(key));
+}
+bool IOUtility::EncryptedPrefs::HasEncryptedKey(const std::string& key) {
+    return engine::PlayerPrefs::HasKey(enc().EncryptString(key));
+}
+void IOUtility::EncryptedPrefs::DeleteAll() { engine::PlayerPrefs::DeleteAll(); }
+
+std::optional<std::filesystem::path> IOUtility::EncryptedPrefs::SetAsideUnreadable(const std::string& key,
+                                                                                   const std::string& reason) {
+    std::string stored = engine::PlayerPrefs::GetString(enc().EncryptString(key), "");
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(engine::Application::persistentDataPath()) / "Recovered";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    for (int n = 1; n < 10000; ++n) {
+        fs::path p = dir / (key + "-" + std::to_string(n) + ".txt");
+        if (fs::exists(p, ec)) continue;
+        // The text is kept exactly as stored (still encrypted), so nothing secret is exposed.
+        if (!engine::WriteFileAtomic(p, stored)) break;
+        engine::Log::ErrorF("Unreadable record \"{0}\" ({1}); its stored value is kept in {2} and a fresh record is used",
+                            key, reason, p.string());
+        return p;
+    }
+    engine::Log::ErrorF("Unreadable record \"{0}\" ({1}); it could not be kept aside, a fresh record is used", key,
+                        reason);
+    return std::nullopt;
+}
+
+std::optional<std::vector<unsigned char>> IOUtility::PackagedResources::LoadBytes(const std::string& resourcesPath) {
+    std::filesystem::path p(resourcesPath);
+    std::string ext = p.extension().string();
+    std::string bare = (p.parent_path() / p.stem()).generic_string();
+    auto text = engine::Resources::LoadText(bare, ext.empty() ? ".txt" : ext);
+    if (!text) return std::nullopt;
+    return std::vector<unsigned char>(text->begin(), text->end());
+}
+
+}  // namespace zk
