@@ -1,0 +1,182 @@
+#pragma once
+// The rope solver core: one particle rope, independent of scene objects, so tests and
+// benchmarks drive it directly. The Rope component owns one and feeds it the world.
+//
+// Particles live in fixed-capacity arrays; a particle index is stable while the particle is
+// in use (the contact reports and the structural elements name particles by it). Elements
+// are kept in order along the rope, from its start to its end; consecutive elements that
+// share a particle form one piece, and a tear splits a piece in two.
+//
+// Each step runs `substeps` small XPBD steps. In each, every piece's distance constraints
+// are solved together in one linear pass (a tridiagonal solve along the piece), so a long
+// rope under load stays close to its rest length; then particle-versus-collider contacts
+// are projected, with friction. Contacts use the separating plane found at the start of the
+// substep, so a particle cannot cross a thin collider however far it moves in one substep.
+// Same inputs, same build: bit-identical results.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/physics/ColliderGeometry.h"
+
+namespace engine {
+
+// One structural element: a distance constraint between consecutive particles.
+struct RopeElement {
+    int particle1 = -1;
+    int particle2 = -1;
+    float restLength = 0;
+};
+
+// A rope particle touching a collider at the end of a step.
+struct RopeContact {
+    int particle = -1;  // particle index
+    int collider = -1;  // index into the world's collider list (RopeShape::collider)
+    float distance = 0; // surface gap: centre distance to the surface minus the radius
+    Vec3 point;         // closest surface point
+    Vec3 normal;        // outward surface normal
+};
+
+// A collider as the rope sees it for one step.
+struct RopeShape {
+    ColliderGeometry geometry;
+    int collider = -1;       // reported in contacts
+    bool trigger = false;    // reported, never resolved
+    float friction = 0.6f;   // the collider's material; averaged with the rope's
+    // Surface motion, for friction against moving colliders.
+    Vec3 linearVelocity, angularVelocity, centerOfMass;
+    // A dynamic body receives the contacts' reaction impulses (RopeImpulse); mass > 0.
+    bool dynamic = false;
+    float mass = 0;
+};
+
+// The reaction of one step's contacts on a dynamic shape: apply both to its body.
+struct RopeImpulse {
+    int shape = -1;  // index into the shapes passed to Step
+    Vec3 linear;     // impulse through the centre of mass
+    Vec3 angular;    // angular impulse about the centre of mass
+};
+
+struct RopeSettings {
+    int substeps = 20;
+    int iterations = 1;                 // constraint passes per substep
+    Vec3 gravity{0, -9.81f, 0};
+    // Stretch per unit of tension (1/N), independent of the element length: 0 = inextensible.
+    float compliance = 0;
+    float damping = 0;                  // velocity damping, per second
+    float friction = 0.3f;              // the rope's own material
+    float contactOffset = 0.01f;        // gaps up to this are still reported as contacts
+    // Largest velocity change one step of rope contacts gives a dynamic body, so a rope
+    // that is pulled tight at once cannot fling what it is wrapped around.
+    float maxBodySpeedChange = 5.0f;
+};
+
+class RopeSimulation {
+public:
+    explicit RopeSimulation(int capacity = 512);
+
+    RopeSettings settings;
+
+    // Lays out a rope of the given rest length along a polyline (at least two points),
+    // with elements close to `resolution` long. A length of 0 takes the polyline's length.
+    // Returns false (nothing built) on a degenerate path or bad values.
+    bool Build(const std::vector<Vec3>& path, float length, float resolution, float particleMass,
+               float particleRadius);
+    bool built() const { return !elements_.empty(); }
+
+    int capacity() const { return capacity_; }
+    int activeParticleCount() const { return active_; }
+    float resolution() const { return resolution_; }
+    float particleRadius() const { return radius_; }
+    bool IsParticleActive(int i) const { return i >= 0 && i < capacity_ && used_[i]; }
+
+    const std::vector<RopeElement>& elements() const { return elements_; }
+    // The rope's target length; after ChangeLength it reads exactly the value applied.
+    float restLength() const { return restLength_; }
+    // Sum of the distances between consecutive particles of every element, now.
+    float MeasuredLength() const;
+    // Shortest and longest rest lengths ChangeLength accepts.
+    float minLength() const { return resolution_; }
+    float maxLength() const { return resolution_ * static_cast<float>(capacity_ - 1); }
+
+    Vec3 position(int i) const { return x_[i]; }
+    Vec3 velocity(int i) const { return v_[i]; }
+    float inverseMass(int i) const { return w_[i]; }
+    void SetPosition(int i, const Vec3& p);  // teleports; the velocity is kept
+    void SetVelocity(int i, const Vec3& v);
+    void SetInverseMass(int i, float w);     // 0 = immovable
+
+    // First particle of the first element and second particle of the last one.
+    int firstParticle() const;
+    int lastParticle() const;
+
+    // Pins a particle to a target that moves smoothly over the next step (the rope's
+    // attachments to its end objects). A non-finite target is refused (logged).
+    void Attach(int particle, const Vec3& target);
+    void SetAttachmentTarget(int particle, const Vec3& target);
+    void Detach(int particle);
+    bool IsAttached(int particle) const;
+
+    // Adds or removes rope in the element at `position` along the rope (0 start, 1 end) so
+    // that the rest length becomes newLength: elements there grow or shrink and particles
+    // are inserted or removed next to them, keeping elements within 0.5 and 1.5 times the
+    // resolution. Values outside [minLength, maxLength] are clamped (logged). Returns the
+    // rest length now in effect.
+    float ChangeLength(float position, float newLength);
+
+    // Marks an element to be cut between its two particles; RebuildConstraints applies
+    // the marked cuts (element indices stay valid until then). Returns false for a bad index.
+    bool Tear(int element);
+    void RebuildConstraints();
+    // Number of separate pieces (1 for an intact rope).
+    int pieceCount() const { return static_cast<int>(pieces_.size()); }
+
+    // Advances one step of dt seconds against the given shapes. Contacts at the end of the
+    // step (one per particle and collider) go to `contacts`, reactions on dynamic shapes to
+    // `impulses`; both are cleared first.
+    void Step(float dt, const std::vector<RopeShape>& shapes, std::vector<RopeContact>& contacts,
+              std::vector<RopeImpulse>& impulses);
+
+    // Particles found non-finite (and reset) over the rope's life; each case is logged once.
+    int nonFiniteResets() const { return nonFiniteResets_; }
+
+private:
+    struct Piece {
+        int first, count;  // a run of connected elements
+    };
+    struct Candidate {
+        int particle, shape;
+    };
+    int Allocate();
+    void Release(int i);
+    void RebuildPieces();
+    int ElementAt(float position) const;
+    void SplitElement(int e, float firstLength);
+    bool MergeElement(int& e);
+    void ResetNonFinite(const char* when);
+    void SolveDistances(float h);
+    void SolveContacts(const std::vector<RopeShape>& shapes, float h, float ropeFriction);
+    void Report(const std::vector<RopeShape>& shapes, std::vector<RopeContact>& contacts) const;
+
+    int capacity_;
+    int active_ = 0;
+    float resolution_ = 0.1f;
+    float radius_ = 0.05f;
+    float mass_ = 0.1f;
+    float restLength_ = 0;
+    std::vector<Vec3> x_, prev_, v_, lastFinite_;
+    std::vector<float> w_;
+    std::vector<uint8_t> used_, attached_;
+    std::vector<Vec3> attachFrom_, attachTo_;
+    std::vector<RopeElement> elements_;
+    std::vector<uint8_t> torn_;
+    std::vector<Piece> pieces_;
+    std::vector<Candidate> candidates_;
+    std::vector<Vec3> impulseLinear_, impulseAngular_;
+    // Scratch for the chain solve.
+    std::vector<Vec3> n_;
+    std::vector<float> cp_, dp_, lambda_;
+    int nonFiniteResets_ = 0;
+};
+
+}  // namespace engine
