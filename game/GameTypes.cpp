@@ -1,0 +1,38 @@
+#include "engine/content/Template.h"
+#include "engine/scene/World.h"
+#include "game/CameraController.h"
+#include "game/GameApp.h"
+#include "game/ManualRopeController.h"
+#include "game/PinMotion.h"
+#include "game/ResultDisplay.h"
+#include "game/ResultManager.h"
+#include "game/RopeFixing.h"
+#include "game/RopeManager.h"
+#include "game/SpriteFlasher.h"
+#include "game/StageController.h"
+#include "game/StageManager.h"
+#include "game/TargetScaler.h"
+
+namespace game {
+
+void RegisterGameTypes() {
+    engine::RegisterContentAssetTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterRopeTypes();
+    engine::RegisterRenderTypes();
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<StageManager>();
+    ComponentRegistry::Register<ResultManager>();
+    ComponentRegistry::Register<ResultDisplay>();
+    ComponentRegistry::Register<StageController>();
+    ComponentRegistry::Register<RopeManager>();
+    ComponentRegistry::Register<RopeFixing>();
+    ComponentRegistry::Register<TargetScaler>();
+    ComponentRegistry::Register<ManualRopeController>();
+    ComponentRegistry::Register<CameraController>();
+    ComponentRegistry::Register<PinMotion>();
+    ComponentRegistry::Register<SpriteFlasher>();
+    ComponentRegistry::Register<FPSMonitor>();
+}
+
+}  // namespace game

@@ -1,0 +1,27 @@
+#include "game/PointerFeed.h"
+
+#include "engine/core/Input.h"
+#include "engine/core/Reset.h"
+
+namespace game {
+
+namespace {
+std::optional<PointerSample>& Override() {
+    static std::optional<PointerSample> o = [] {
+        engine::ResetRegistry::Add("game.PointerFeed", [] { Override().reset(); });
+        return std::optional<PointerSample>{};
+    }();
+    return o;
+}
+}  // namespace
+
+PointerSample PointerFeed::Current() {
+    if (Override()) return *Override();
+    engine::Vec3 p = engine::Input::mousePosition();
+    return {{p.x, p.y}, engine::Input::GetMouseButton(0)};
+}
+
+void PointerFeed::SetOverride(std::optional<PointerSample> sample) { Override() = sample; }
+bool PointerFeed::HasOverride() { return Override().has_value(); }
+
+}  // namespace game

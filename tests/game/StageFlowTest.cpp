@@ -1,0 +1,245 @@
+// Stage flow: level-to-template mapping, the stored level, restarts and continue counts,
+// the clear and failure decisions, and the result panel's countdown.
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
+#include "framework/stage/StageScoreManager.h"
+#include "game/ResultDisplay.h"
+#include "game/ResultManager.h"
+#include "game/RopeManager.h"
+#include "game/StageManager.h"
+#include "game/TargetScaler.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+
+class StageFlowTest : public testing::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        for (int i = 1; i <= 12; ++i) {
+            std::string n = std::to_string(i);
+            AddTemplate("TestStages/Stage" + n,
+                        R"({"name": "Stage)" + n + R"(", "tag": "Stage",
+                            "components": [{"type": "ResultManager"}],
+                            "children": [{"name": "Rope Solver", "components": [{"type": "RopeManager"}],
+                                          "children": [{"name": "Start"}, {"name": "End"}]},
+                                         {"name": "Enemy", "tag": "Enemy", "components": [{"type": "TargetScaler"}]},
+                                         {"name": "Marker)" + n + R"("}]})");
+        }
+        AddTemplate("TestStages/Empty", R"({"name": "Empty", "tag": "Stage",
+            "components": [{"type": "ResultManager"}],
+            "children": [{"name": "Rope Solver", "components": [{"type": "RopeManager"}],
+                          "children": [{"name": "Start"}, {"name": "End"}]}]})");
+    }
+    // The scene: a stage manager with the twelve templates and the result overlay.
+    void LoadScene(const std::string& slotOverride = "") {
+        std::string slots;
+        for (int i = 1; i <= 12; ++i) {
+            std::string path = "TestStages/Stage" + std::to_string(i);
+            if (!slotOverride.empty() && i == 1) path = slotOverride;
+            slots += "\"stage" + std::to_string(i) + "\": \"" + path + "\", ";
+        }
+        std::string scene = R"({"objects": [
+            {"name": "StageManager", "components": [{"type": "StageManager", )" + slots +
+                            R"("resDisp": "Result"}]},
+            {"name": "Result", "components": [{"type": "ResultDisplay"}], "children": [
+                {"name": "Panel", "active": false, "children": [
+                    {"name": "ClearText", "active": false},
+                    {"name": "NextButton", "active": false},
+                    {"name": "RetryButton", "active": false}]}]}]})";
+        auto j = engine::ParseJson(scene);
+        ASSERT_TRUE(j);
+        ASSERT_EQ(engine::BuildScene(*j, "test scene"), 0);
+        Steps(1);
+        manager = GameObject::Find("StageManager")->GetComponent<StageManager>();
+        display = GameObject::Find("Result")->GetComponent<ResultDisplay>();
+    }
+    // Which template the stage in the scene came from.
+    int BuiltTemplate() const {
+        auto stages = GameObject::FindGameObjectsWithTag("Stage");
+        if (stages.size() != 1) return -static_cast<int>(stages.size());
+        for (int i = 1; i <= 12; ++i)
+            if (stages[0]->transform().Find("Marker" + std::to_string(i))) return i;
+        return 0;
+    }
+    ResultManager* Result() const {
+        GameObject* s = GameObject::FindWithTag("Stage");
+        return s ? s->GetComponent<ResultManager>() : nullptr;
+    }
+    RopeManager* Rope() const { return FindRopeManager(); }
+    TargetScaler* Target() const {
+        GameObject* s = GameObject::FindWithTag("Enemy");
+        return s ? s->GetComponent<TargetScaler>() : nullptr;
+    }
+    bool Shown(const char* n) const {
+        auto* g = FindDescendant(display->transform(), n);
+        return g && g->activeInHierarchy();
+    }
+    const zk::ScoreSet* Record(int stage) {
+        return zk::StageScoreManager::Default().GetScoreSet(stage);
+    }
+
+    StageManager* manager = nullptr;
+    ResultDisplay* display = nullptr;
+};
+
+TEST_F(StageFlowTest, LevelToTemplateIndex) {
+    LoadScene();
+    const std::pair<int, int> cases[] = {{-3, 0}, {0, 0}, {1, 0}, {2, 1}, {12, 11}, {13, 1},
+                                         {22, 10}, {23, 11}, {24, 1}, {34, 11}, {35, 1}};
+    for (auto [level, index] : cases) EXPECT_EQ(manager->LevelToStageDataIndex(level), index) << level;
+}
+
+TEST_F(StageFlowTest, FirstLaunchPlaysLevelOneAndStoresNothing) {
+    LoadScene();
+    EXPECT_EQ(manager->current, 1);
+    EXPECT_EQ(BuiltTemplate(), 1);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("Level"));
+}
+
+struct StoredLevelCase {
+    int stored, templ, nextStored, nextTempl;
+};
+class StoredLevelTest : public StageFlowTest, public ::testing::WithParamInterface<StoredLevelCase> {};
+
+TEST_P(StoredLevelTest, StoredLevelPicksTemplateAndNextStoresTheFollowingLevel) {
+    const auto& c = GetParam();
+    engine::PlayerPrefs::SetInt("Level", c.stored);
+    LoadScene();
+    EXPECT_EQ(BuiltTemplate(), c.templ);
+    manager->NextStage();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), c.nextStored);
+    EXPECT_EQ(BuiltTemplate(), c.nextTempl);  // also proves the old stage is gone at once
+    engine::PlayerPrefs::Reset();             // the stored value survives a restart
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), c.nextStored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, StoredLevelTest,
+                         ::testing::Values(StoredLevelCase{0, 1, 2, 2}, StoredLevelCase{12, 12, 13, 2},
+                                           StoredLevelCase{21, 10, 22, 11},
+                                           StoredLevelCase{22, 11, 23, 12},
+                                           StoredLevelCase{23, 12, 24, 2}));
+
+TEST_F(StageFlowTest, RetryTwiceThenClearCarriesContinueCountTwoAndNextResetsIt) {
+    engine::PlayerPrefs::SetInt("Level", 5);
+    LoadScene();
+    display->RetryOnClick();
+    display->RetryOnClick();
+    EXPECT_EQ(manager->resetCount, 2);
+    EXPECT_EQ(BuiltTemplate(), 5);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), 5);  // a restart stores nothing
+    Target()->isDead = true;
+    Steps(1);
+    ASSERT_EQ(Result()->state, ResultManager::Cleared);
+    const zk::ScoreSet* r = Record(5);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->clearCount, 1);
+    EXPECT_EQ(r->lastContinueCount, 2);
+    EXPECT_EQ(r->playCount, 3);  // the launch start and two restarts
+    display->NextOnClick();
+    EXPECT_EQ(manager->resetCount, 0);
+    EXPECT_EQ(manager->current, 6);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), 6);
+    Steps(1);
+    ASSERT_NE(Record(6), nullptr);
+    EXPECT_EQ(Record(6)->lastContinueCount, 0);
+    EXPECT_EQ(zk::StageScoreManager::Default().MaxClearStageID(), 6);
+}
+
+TEST_F(StageFlowTest, StageWithoutTargetsIsClearedInItsFirstFrame) {
+    LoadScene("TestStages/Empty");
+    ASSERT_NE(Rope(), nullptr);
+    EXPECT_TRUE(Rope()->scaler.empty());
+    EXPECT_EQ(Result()->state, ResultManager::Cleared);
+}
+
+TEST_F(StageFlowTest, TornInTheFrameAllTargetsDiedCountsAsFailed) {
+    engine::PlayerPrefs::SetInt("Level", 3);
+    LoadScene();
+    TargetScaler* target = Target();
+    Steps(3);
+    ASSERT_EQ(Result()->state, ResultManager::InPlay);
+    // Both in one physics step, before the frame's result test.
+    target->isDead = true;
+    Rope()->isTorn = true;
+    Steps(1);
+    EXPECT_EQ(Result()->state, ResultManager::Failed);
+    const zk::ScoreSet* r = Record(3);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->clearCount, 0);
+}
+
+TEST_F(StageFlowTest, LivingTargetKeepsTheStageInPlay) {
+    LoadScene();
+    TargetScaler* alive = Target();
+    Steps(3);
+    ASSERT_EQ(Rope()->scaler.size(), 1u);
+    EXPECT_EQ(Result()->state, ResultManager::InPlay);
+    alive->isDead = true;
+    Steps(1);
+    EXPECT_EQ(Result()->state, ResultManager::Cleared);
+}
+
+TEST_F(StageFlowTest, PanelShowsOnTheFortyFirstStepAfterTheOutcome) {
+    LoadScene();
+    Steps(5);
+    EXPECT_EQ(display->delay, 40);  // nothing counts while in play
+    Rope()->isTorn = true;
+    Steps(1);  // decided in this frame's update, after its physics step
+    ASSERT_EQ(Result()->state, ResultManager::Failed);
+    Steps(40);
+    EXPECT_EQ(display->delay, 0);
+    EXPECT_FALSE(Shown("Panel"));
+    Steps(1);
+    EXPECT_EQ(display->delay, -1);
+    EXPECT_TRUE(Shown("Panel"));
+    EXPECT_TRUE(Shown("RetryButton"));
+    EXPECT_FALSE(Shown("NextButton"));
+    EXPECT_FALSE(Shown("ClearText"));
+    display->RetryOnClick();
+    EXPECT_FALSE(Shown("Panel"));
+    EXPECT_FALSE(Shown("RetryButton"));
+    EXPECT_EQ(display->delay, 40);  // re-armed for the rebuilt stage
+}
+
+TEST_F(StageFlowTest, ClearShowsNextAndNextHidesThePanel) {
+    LoadScene();
+    Target()->isDead = true;
+    Steps(42);
+    EXPECT_TRUE(Shown("ClearText"));
+    EXPECT_TRUE(Shown("NextButton"));
+    EXPECT_FALSE(Shown("RetryButton"));
+    display->NextOnClick();
+    EXPECT_FALSE(Shown("Panel"));
+    EXPECT_FALSE(Shown("NextButton"));
+    EXPECT_EQ(BuiltTemplate(), 2);
+}
+
+TEST_F(StageFlowTest, TemplateWithoutRopeSolverIsReportedAndTheGameRuns) {
+    AddTemplate("TestStages/Broken", R"({"name": "Broken", "tag": "Stage",
+                                         "components": [{"type": "ResultManager"}]})");
+    LoadScene("TestStages/Broken");
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error,
+                                      "Stage template \"TestStages/Broken\" lacks the object \"Rope Solver\""));
+    Steps(50);
+    EXPECT_EQ(Result()->state, ResultManager::InPlay);  // undecidable, but running
+    display->RetryOnClick();
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Stage").size(), 1u);
+}
+
+TEST_F(StageFlowTest, TemplateWithoutEndIsReportedByName) {
+    AddTemplate("TestStages/NoEnd", R"({"name": "NoEnd", "tag": "Stage",
+        "children": [{"name": "Rope Solver", "children": [{"name": "Start"}]}]})");
+    LoadScene("TestStages/NoEnd");
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error,
+                                      "Stage template \"TestStages/NoEnd\" lacks the object \"Rope Solver/End\""));
+    EXPECT_FALSE(engine::Log::Contains(engine::LogLevel::Error, "lacks the object \"Rope Solver/Start\""));
+}
+
+}  // namespace
+}  // namespace game
