@@ -1,0 +1,137 @@
+#include "framework/storage/ObjectStorage.h"
+
+#include <stdexcept>
+
+#include "engine/core/Application.h"
+#include "engine/core/Files.h"
+#include "engine/core/Reset.h"
+#include "framework/storage/BuildSettings.h"
+
+namespace fs = std::filesystem;
+
+namespace zk {
+
+namespace {
+std::unique_ptr<PersistentDataPath>& PathInstance() {
+    static std::unique_ptr<PersistentDataPath> p;
+    return p;
+}
+std::unique_ptr<ObjectStorage>& DefaultStorage() {
+    static std::unique_ptr<ObjectStorage> s;
+    return s;
+}
+}  // namespace
+
+PersistentDataPath& PersistentDataPath::Instance() {
+    auto& p = PathInstance();
+    if (!p) {
+        p.reset(new PersistentDataPath());
+        engine::ResetRegistry::Add("zk::PersistentDataPath", [] { PathInstance().reset(); });
+    }
+    return *p;
+}
+
+const std::string& PersistentDataPath::Path() const {
+    if (!path) path = engine::Application::persistentDataPath();
+    return *path;
+}
+
+ObjectStorage& ObjectStorage::Default() {
+    auto& s = DefaultStorage();
+    if (!s) {
+        s = std::make_unique<ObjectStorage>(DefaultDirName);
+        engine::ResetRegistry::Add("zk::ObjectStorage::Default", [] { DefaultStorage().reset(); });
+    }
+    return *s;
+}
+
+ObjectStorage::ObjectStorage(std::string d, const zk::DataPath* dp)
+    : dir(std::move(d)), dataPath(dp ? dp : &PersistentDataPath::Instance()) {
+    // The directory name is the salt, so a storage reads only what one of the same name wrote.
+    enc = std::make_unique<Enc>(BuildSettings::Instance().objectStoragePassword, dir);
+}
+
+const std::string& ObjectStorage::Dir() {
+    EnsureDir();
+    return dir;
+}
+
+const std::string& ObjectStorage::DataPath() const { return dataPath->Path(); }
+
+void ObjectStorage::EnsureDir() {
+    if (isInitDir) return;
+    fs::path p = fs::path(dataPath->Path()) / dir;
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    if (ec) throw std::runtime_error("Cannot create " + p.string() + ": " + ec.message());
+    isInitDir = true;
+}
+
+std::string ObjectStorage::GetPath(const std::string& key) {
+    // The key is the file name: it must not reach outside the storage directory.
+    if (key.empty() || key == "." || key == ".." || key.find('/') != std::string::npos ||
+        key.find('\0') != std::string::npos)
+        throw std::invalid_argument("ObjectStorage: \"" + key + "\" is not a valid key");
+    EnsureDir();
+    return (fs::path(dataPath->Path()) / dir / key).string();
+}
+
+void ObjectStorage::SaveText(const std::string& key, const std::string& json) {
+    std::string content = EncryptData ? enc->EncryptString(json) : json;
+    std::string path = GetPath(key);
+    if (!engine::WriteFileAtomic(path, content, FlushToDisk))
+        throw std::runtime_error("ObjectStorage: cannot write " + path);
+}
+
+ObjectStorage::ReadResult ObjectStorage::ReadText(const std::string& key, std::string& json) {
+    std::string path = GetPath(key);
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        if (StorageLogLevel::IsVorbose()) engine::Log::InfoF("Key:{0} not found", key);
+        return ReadResult::NotFound;
+    }
+    auto text = engine::ReadFile(path);
+    if (!text) {
+        ParseFailed(key, "cannot read " + path);
+        return ReadResult::Corrupt;
+    }
+    if (!EncryptData) {
+        json = std::move(*text);
+        return ReadResult::Ok;
+    }
+    try {
+        json = enc->DecryptString(*text);
+    } catch (const std::exception& e) {
+        ParseFailed(key, e.what());
+        return ReadResult::Corrupt;
+    }
+    return ReadResult::Ok;
+}
+
+void ObjectStorage::ParseFailed(const std::string& key, const std::string& error) {
+    engine::Log::WarningF("Fail to parse json for key:{0}", key);
+    engine::Log::Warning(error);
+}
+
+bool ObjectStorage::Remove(const std::string& key) {
+    std::string path = GetPath(key);
+    std::error_code ec;
+    bool removed = fs::remove(path, ec);
+    if (ec) throw std::runtime_error("ObjectStorage: cannot delete " + path + ": " + ec.message());
+    return removed;
+}
+
+bool ObjectStorage::RemoveAll() {
+    EnsureDir();
+    fs::path p = fs::path(dataPath->Path()) / dir;
+    std::error_code ec;
+    if (!fs::is_directory(p, ec)) return false;
+    engine::Log::Info("Remove all object in " + fs::absolute(p, ec).string());
+    fs::remove_all(p, ec);
+    if (ec) throw std::runtime_error("ObjectStorage: cannot delete " + p.string() + ": " + ec.message());
+    fs::create_directories(p, ec);
+    if (ec) throw std::runtime_error("ObjectStorage: cannot create " + p.string() + ": " + ec.message());
+    return true;
+}
+
+}  // namespace zk
