@@ -1,0 +1,79 @@
+#include "engine/render/GLContext.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+namespace engine {
+
+GLContext::~GLContext() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (ownsWindow_ && window_) SDL_DestroyWindow(window_);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GLContext::PrepareWindowAttributes(int samples) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+}
+
+bool GLContext::Finish(std::string* error) {
+    SDL_GLContext c = SDL_GL_CreateContext(window_);
+    if (!c) {
+        if (error) *error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    context_ = c;
+    SDL_GL_MakeCurrent(window_, c);
+    if (epoxy_gl_version() < 33) {
+        if (error) *error = "the OpenGL driver offers version " + std::to_string(epoxy_gl_version() / 10) + "." +
+                            std::to_string(epoxy_gl_version() % 10) + ", 3.3 is needed";
+        return false;
+    }
+    version_ = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return true;
+}
+
+std::unique_ptr<GLContext> GLContext::CreateForWindow(SDL_Window* window, std::string* error) {
+    std::unique_ptr<GLContext> g(new GLContext());
+    g->window_ = window;
+    if (!g->Finish(error)) return nullptr;
+    return g;
+}
+
+std::unique_ptr<GLContext> GLContext::CreateOffscreen(std::string* error) {
+    std::unique_ptr<GLContext> g(new GLContext());
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Without a chosen driver, prefer the offscreen one: it needs no display at all.
+        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                if (error) *error = std::string("no video driver for an offscreen context: ") + SDL_GetError();
+                return nullptr;
+            }
+        }
+        g->ownsVideo_ = true;
+    }
+    PrepareWindowAttributes(0);
+    g->window_ = SDL_CreateWindow("offscreen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!g->window_) {
+        if (error) *error = std::string("no window for an offscreen context: ") + SDL_GetError();
+        return nullptr;
+    }
+    g->ownsWindow_ = true;
+    if (!g->Finish(error)) return nullptr;
+    return g;
+}
+
+void GLContext::MakeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#pragma once
+// The GL 3.3 renderer. Per frame, for every enabled camera in depth order: clear (flat or
+// gradient background), lit opaque meshes, soft planar shadows, then alpha-blended sprites
+// and particles back to front; after all cameras, the overlay passes (the UI). GPU copies
+// of meshes and textures follow their versions and are dropped when no longer drawn.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/DrawList2D.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class Camera;
+class Mesh;
+class Texture;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int cameras = 0;
+};
+
+class Renderer {
+public:
+    // Needs a current GL 3.3 context; check ok() (the reason is in error()).
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+
+    // Draws the current world into the bound framebuffer of the given pixel size.
+    void RenderFrame(int width, int height, unsigned framebuffer = 0);
+    const RenderStats& stats() const { return stats_; }
+    // Colour of the screen where no camera draws.
+    Color clearColor{0.1f, 0.1f, 0.12f, 1};
+
+private:
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        uint64_t version = 0;
+        int indexCount = 0;
+        long long lastUsed = 0;
+    };
+    struct GpuTexture {
+        unsigned tex = 0;
+        uint64_t version = 0;
+        long long lastUsed = 0;
+    };
+    struct Program {
+        unsigned id = 0;
+        std::unordered_map<std::string, int> uniforms;
+        int U(const char* name);
+    };
+    bool Build();
+    unsigned Compile(const char* vs, const char* fs, Program& p);
+    GpuMesh& Upload(const Mesh& m);
+    unsigned TextureFor(const Texture* t);
+    void DrawCamera(Camera& cam, int width, int height);
+    void DrawBackground(const Camera& cam);
+    void DrawOverlays(int width, int height);
+    void DrawList(const DrawList2D& list, int width, int height);
+    void CollectGarbage();
+
+    bool ok_ = false;
+    std::string error_;
+    Program lit_, flat_, sprite_;
+    unsigned dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;  // screen and world quads
+    std::unordered_map<uint64_t, GpuMesh> meshes_;
+    std::unordered_map<uint64_t, GpuTexture> textures_;
+    long long frame_ = 0;
+    RenderStats stats_;
+    DrawList2D overlay_;
+    std::unordered_map<const void*, Mesh> ropeMeshes_;  // tube meshes by rope renderer
+    std::vector<GpuMesh*> ropeDrawn_;
+};
+
+// A colour framebuffer (RGBA8, depth and stencil), multisampled when samples > 1.
+class RenderTarget {
+public:
+    RenderTarget(int width, int height, int samples = 4);
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+    bool ok() const { return ok_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    unsigned framebuffer() const { return fbo_; }
+    // RGBA pixels, bottom row first (multisampling resolved).
+    std::vector<uint8_t> ReadPixels();
+
+private:
+    int width_, height_, samples_;
+    unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+    unsigned resolveFbo_ = 0, resolveColor_ = 0;
+    bool ok_ = false;
+};
+
+// Writes RGBA pixels (bottom row first) as a PNG, atomically. False with a reason on failure.
+bool WritePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* error = nullptr);
+
+class GLContext;
+// Everything an offscreen render needs: a context, a renderer and a target.
+class OffscreenRenderer {
+public:
+    static std::unique_ptr<OffscreenRenderer> Create(int width, int height, std::string* error, int samples = 4);
+    ~OffscreenRenderer();
+    void Render();
+    std::vector<uint8_t> ReadPixels() { return target_->ReadPixels(); }
+    bool SavePng(const std::string& file, std::string* error = nullptr);
+    Renderer& renderer() { return *renderer_; }
+    int width() const { return target_->width(); }
+    int height() const { return target_->height(); }
+
+private:
+    OffscreenRenderer() = default;
+    std::unique_ptr<GLContext> context_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<RenderTarget> target_;
+};
+
+}  // namespace engine
