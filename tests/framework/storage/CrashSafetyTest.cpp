@@ -1,0 +1,96 @@
+// A child process saves records in a loop and is killed with SIGKILL at random moments;
+// after every kill each preferences entry and storage file must read back whole, as its
+// old or its new value.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "RecordsTestBase.h"
+#include "framework/storage/IOUtility.h"
+#include "framework/storage/KeyValueStore.h"
+#include "framework/storage/ObjectStorage.h"
+#include "framework/storage/ValueHolder.h"
+
+namespace {
+
+using zk::EncryptedPrefs;
+
+class CrashSafetyTest : public zk::testing::RecordsTest {};
+
+struct Seen {
+    int prefs = 0, kvs = 0, object = 0;
+};
+
+// What a freshly started process reads; every value must be whole.
+Seen ReadBack() {
+    engine::ResetRegistry::ResetAll();
+    engine::PlayerPrefs::Reset();
+    Seen s;
+    s.prefs = EncryptedPrefs::LoadEncryptedInt("counter", 0);
+    s.kvs = zk::KeyValueStore::Get("CrashKVS").GetInt("counter", 0);
+    auto holder = zk::ObjectStorage::Default().Load<zk::ValueHolder<int>>("crash-record");
+    s.object = holder ? holder->value : 0;
+    return s;
+}
+
+[[noreturn]] void SaveForever(int from) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    auto& kvs = zk::KeyValueStore::Get("CrashKVS");
+    for (int i = from + 1;; ++i) {
+        EncryptedPrefs::SaveEncryptedInt("counter", i);
+        kvs.Set("counter", i);
+        zk::ObjectStorage::Default().Save("crash-record", zk::ValueHolder<int>(i));
+    }
+}
+
+TEST_F(CrashSafetyTest, KilledWritersLeaveOldOrNewValues) {
+    constexpr int kTrials = 200;
+    std::mt19937 rng(20261222);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
+    Seen last;  // nothing written yet reads as 0
+    int advanced = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        // The files were last written in the order prefs, kvs, object: after a kill each
+        // later file is at most one step behind the one before it.
+        int from = std::max({last.prefs, last.kvs, last.object});
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) SaveForever(from);
+        ::usleep(static_cast<useconds_t>(delayUs(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        engine::Log::ClearCapture();
+        Seen now;
+        ASSERT_NO_THROW(now = ReadBack()) << "trial " << trial;
+        EXPECT_EQ(engine::Log::Count(engine::LogLevel::Warning), 0u) << "trial " << trial;
+        EXPECT_EQ(engine::Log::Count(engine::LogLevel::Error), 0u) << "trial " << trial;
+        // Old or new: each value is the one before this child ran or one the child wrote.
+        for (auto [before, after] : {std::pair{last.prefs, now.prefs}, {last.kvs, now.kvs}, {last.object, now.object}})
+            EXPECT_TRUE(after == before || after > from) << "trial " << trial << ": " << before << " -> " << after;
+        // The child writes prefs, then the store, then the object, round after round: a kill
+        // stops it inside one round, so every earlier round is complete in all three.
+        if (now.kvs > from) {
+            EXPECT_TRUE(now.prefs == now.kvs || now.prefs == now.kvs + 1) << "trial " << trial;
+        }
+        if (now.object > from) {
+            EXPECT_TRUE(now.kvs == now.object || now.kvs == now.object + 1) << "trial " << trial;
+        }
+        if (now.prefs > from + 1) {
+            EXPECT_GE(now.kvs, now.prefs - 1) << "trial " << trial;
+            EXPECT_GE(now.object, now.prefs - 1) << "trial " << trial;
+        }
+        if (now.prefs > from) ++advanced;
+        last = now;
+    }
+    // The kills must have landed while the child was writing, not only before it started.
+    EXPECT_GT(advanced, kTrials / 4);
+}
+
+}  // namespace
