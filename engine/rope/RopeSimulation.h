@@ -154,7 +154,10 @@ private:
     void SplitElement(int e, float firstLength);
     bool MergeElement(int& e);
     void ResetNonFinite(const char* when);
-    void SolveDistances(float h);
+    void Pack();
+    void Unpack(float dt);
+    void PrepareElements(float h);
+    void SolveDistances(bool factor, bool accumulate);
     void SolveContacts(const std::vector<RopeShape>& shapes, float h, float ropeFriction);
     void Report(const std::vector<RopeShape>& shapes, std::vector<RopeContact>& contacts) const;
 
@@ -171,11 +174,20 @@ private:
     std::vector<RopeElement> elements_;
     std::vector<uint8_t> torn_;
     std::vector<Piece> pieces_;
-    std::vector<Candidate> candidates_;
+    // Per-step scratch: particles packed in rope order (see Step).
+    struct PackedPiece {
+        int start, particles, firstElement;
+    };
+    std::vector<PackedPiece> packed_;
+    int packedCount_ = 0;
+    std::vector<int> slot_, packOf_, attachList_;
+    std::vector<float> px_, py_, pz_, qx_, qy_, qz_, vx_, vy_, vz_, pw_, gm_, dxs_, dys_, dzs_;
+    std::vector<float> nx_, ny_, nz_, erest_, ealpha_, ediag_, ereach_, esub_, erhs_, ecp_, edp_,
+        elam_, ebp_, einv_;
+    std::vector<Candidate> candidates_;  // packed particle, shape
     std::vector<Vec3> impulseLinear_, impulseAngular_;
-    // Scratch for the chain solve.
-    std::vector<Vec3> n_;
-    std::vector<float> cp_, dp_, lambda_;
+    std::vector<Vec3> shapeMin_, shapeMax_;
+    std::vector<uint8_t> shapeOk_;
     int nonFiniteResets_ = 0;
 };
 

@@ -1,0 +1,647 @@
+#include "engine/rope/RopeSimulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+bool Finite(float f) { return std::isfinite(f); }
+
+}  // namespace
+
+RopeSimulation::RopeSimulation(int capacity) : capacity_(std::max(2, capacity)) {
+    size_t n = static_cast<size_t>(capacity_);
+    x_.assign(n, Vec3{});
+    prev_.assign(n, Vec3{});
+    v_.assign(n, Vec3{});
+    lastFinite_.assign(n, Vec3{});
+    w_.assign(n, 0.0f);
+    used_.assign(n, 0);
+    attached_.assign(n, 0);
+    attachFrom_.assign(n, Vec3{});
+    attachTo_.assign(n, Vec3{});
+}
+
+bool RopeSimulation::Build(const std::vector<Vec3>& path, float length, float resolution,
+                           float particleMass, float particleRadius) {
+    if (path.size() < 2 || !Finite(length) || length < 0 || !Finite(resolution) ||
+        resolution <= 0 || !Finite(particleMass) || particleMass <= 0 ||
+        !Finite(particleRadius) || particleRadius < 0) {
+        Log::Error("Rope: cannot build from a path of fewer than two points or bad settings");
+        return false;
+    }
+    std::vector<float> arc(path.size(), 0.0f);
+    for (size_t i = 1; i < path.size(); ++i) {
+        if (!path[i].IsFinite() || !path[i - 1].IsFinite()) {
+            Log::Error("Rope: cannot build from a path with non-finite points");
+            return false;
+        }
+        arc[i] = arc[i - 1] + Distance(path[i - 1], path[i]);
+    }
+    float pathLength = arc.back();
+    if (pathLength < 1e-6f) {
+        Log::Error("Rope: cannot build along a path of zero length");
+        return false;
+    }
+    resolution_ = resolution;
+    radius_ = particleRadius;
+    mass_ = particleMass;
+    float L = length > 0 ? length : pathLength;
+    float clamped = Clamp(L, minLength(), maxLength());
+    if (clamped != L) {
+        Log::WarningF("Rope: length {0} is outside [{1}, {2}]; clamped to {3}", L, minLength(),
+                      maxLength(), clamped);
+        L = clamped;
+    }
+    int count = std::max(1, static_cast<int>(std::lround(L / resolution)));
+    count = std::min(count, capacity_ - 1);
+
+    std::fill(used_.begin(), used_.end(), 0);
+    std::fill(attached_.begin(), attached_.end(), 0);
+    std::fill(v_.begin(), v_.end(), Vec3{});
+    elements_.clear();
+    torn_.clear();
+    active_ = 0;
+    size_t seg = 1;
+    for (int i = 0; i <= count; ++i) {
+        float s = pathLength * static_cast<float>(i) / static_cast<float>(count);
+        while (seg + 1 < path.size() && arc[seg] < s) ++seg;
+        float span = arc[seg] - arc[seg - 1];
+        float f = span > 0 ? Clamp01((s - arc[seg - 1]) / span) : 0.0f;
+        Vec3 p = Lerp(path[seg - 1], path[seg], f);
+        x_[i] = prev_[i] = lastFinite_[i] = attachFrom_[i] = attachTo_[i] = p;
+        w_[i] = 1.0f / particleMass;
+        used_[i] = 1;
+        ++active_;
+    }
+    float rest = L / static_cast<float>(count);
+    for (int i = 0; i < count; ++i) {
+        elements_.push_back({i, i + 1, rest});
+        torn_.push_back(0);
+    }
+    restLength_ = L;
+    RebuildPieces();
+    return true;
+}
+
+float RopeSimulation::MeasuredLength() const {
+    float sum = 0;
+    for (const RopeElement& e : elements_) sum += Distance(x_[e.particle1], x_[e.particle2]);
+    return sum;
+}
+
+void RopeSimulation::SetPosition(int i, const Vec3& p) {
+    if (!IsParticleActive(i)) return;
+    if (!p.IsFinite()) {
+        Log::ErrorF("Rope: refused a non-finite position for particle {0}", i);
+        return;
+    }
+    x_[i] = p;
+    if (attached_[i]) attachFrom_[i] = attachTo_[i] = p;
+}
+
+void RopeSimulation::SetVelocity(int i, const Vec3& v) {
+    if (!IsParticleActive(i)) return;
+    if (!v.IsFinite()) {
+        Log::ErrorF("Rope: refused a non-finite velocity for particle {0}", i);
+        return;
+    }
+    v_[i] = v;
+}
+
+void RopeSimulation::SetInverseMass(int i, float w) {
+    if (!IsParticleActive(i) || !Finite(w) || w < 0) return;
+    w_[i] = w;
+}
+
+int RopeSimulation::firstParticle() const {
+    return elements_.empty() ? -1 : elements_.front().particle1;
+}
+
+int RopeSimulation::lastParticle() const {
+    return elements_.empty() ? -1 : elements_.back().particle2;
+}
+
+void RopeSimulation::Attach(int particle, const Vec3& target) {
+    if (!IsParticleActive(particle)) return;
+    attached_[particle] = 1;
+    attachFrom_[particle] = x_[particle];
+    attachTo_[particle] = x_[particle];
+    SetAttachmentTarget(particle, target);
+}
+
+void RopeSimulation::SetAttachmentTarget(int particle, const Vec3& target) {
+    if (!IsParticleActive(particle) || !attached_[particle]) return;
+    if (!target.IsFinite()) {
+        Log::ErrorF("Rope: refused a non-finite attachment target for particle {0}", particle);
+        return;
+    }
+    attachTo_[particle] = target;
+}
+
+void RopeSimulation::Detach(int particle) {
+    if (IsParticleActive(particle)) attached_[particle] = 0;
+}
+
+bool RopeSimulation::IsAttached(int particle) const {
+    return IsParticleActive(particle) && attached_[particle];
+}
+
+// ---- topology ----
+
+int RopeSimulation::Allocate() {
+    for (int i = 0; i < capacity_; ++i) {
+        if (!used_[i]) {
+            used_[i] = 1;
+            attached_[i] = 0;
+            ++active_;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void RopeSimulation::Release(int i) {
+    used_[i] = 0;
+    attached_[i] = 0;
+    --active_;
+}
+
+void RopeSimulation::RebuildPieces() {
+    pieces_.clear();
+    for (int i = 0; i < static_cast<int>(elements_.size()); ++i) {
+        if (i == 0 || elements_[i].particle1 != elements_[i - 1].particle2)
+            pieces_.push_back({i, 1});
+        else
+            ++pieces_.back().count;
+    }
+}
+
+int RopeSimulation::ElementAt(float position) const {
+    float total = 0;
+    for (const RopeElement& e : elements_) total += e.restLength;
+    float target = Clamp01(position) * total;
+    float acc = 0;
+    for (int i = 0; i < static_cast<int>(elements_.size()); ++i) {
+        acc += elements_[i].restLength;
+        if (acc >= target) return i;
+    }
+    return static_cast<int>(elements_.size()) - 1;
+}
+
+void RopeSimulation::SplitElement(int e, float firstLength) {
+    RopeElement el = elements_[e];
+    int q = Allocate();
+    float f = el.restLength > 0 ? Clamp01(firstLength / el.restLength) : 0.5f;
+    int a = el.particle1, b = el.particle2;
+    x_[q] = Lerp(x_[a], x_[b], f);
+    prev_[q] = Lerp(prev_[a], prev_[b], f);
+    v_[q] = Lerp(v_[a], v_[b], f);
+    lastFinite_[q] = Lerp(lastFinite_[a], lastFinite_[b], f);
+    w_[q] = 1.0f / mass_;
+    elements_[e] = {a, q, firstLength};
+    elements_.insert(elements_.begin() + e + 1, RopeElement{q, b, el.restLength - firstLength});
+    torn_.insert(torn_.begin() + e + 1, torn_[e]);
+}
+
+bool RopeSimulation::MergeElement(int& e) {
+    int count = static_cast<int>(elements_.size());
+    // Prefer the next element; never remove an attached particle or cross a cut.
+    if (e + 1 < count) {
+        RopeElement& a = elements_[e];
+        const RopeElement& b = elements_[e + 1];
+        int shared = a.particle2;
+        if (b.particle1 == shared && !attached_[shared]) {
+            a = {a.particle1, b.particle2, a.restLength + b.restLength};
+            torn_[e] = torn_[e] || torn_[e + 1];
+            elements_.erase(elements_.begin() + e + 1);
+            torn_.erase(torn_.begin() + e + 1);
+            Release(shared);
+            return true;
+        }
+    }
+    if (e > 0) {
+        RopeElement& a = elements_[e - 1];
+        const RopeElement& b = elements_[e];
+        int shared = b.particle1;
+        if (a.particle2 == shared && !attached_[shared]) {
+            a = {a.particle1, b.particle2, a.restLength + b.restLength};
+            torn_[e - 1] = torn_[e - 1] || torn_[e];
+            elements_.erase(elements_.begin() + e);
+            torn_.erase(torn_.begin() + e);
+            Release(shared);
+            --e;
+            return true;
+        }
+    }
+    return false;
+}
+
+float RopeSimulation::ChangeLength(float position, float newLength) {
+    if (!built()) return 0;
+    if (!Finite(newLength)) {
+        Log::Error("Rope: refused a non-finite length");
+        return restLength_;
+    }
+    float target = Clamp(newLength, minLength(), maxLength());
+    if (target != newLength)
+        Log::WarningF("Rope: length {0} is outside [{1}, {2}]; clamped to {3}", newLength,
+                      minLength(), maxLength(), target);
+    float delta = target - restLength_;
+    if (delta == 0) {
+        restLength_ = target;
+        return restLength_;
+    }
+    int e = ElementAt(position);
+    elements_[e].restLength += delta;
+    const float low = 0.5f * resolution_, high = 1.5f * resolution_;
+    while (elements_[e].restLength < low && MergeElement(e)) {
+    }
+    bool full = false;
+    while (elements_[e].restLength > high) {
+        if (active_ >= capacity_) {
+            full = true;
+            break;
+        }
+        SplitElement(e, elements_[e].restLength - resolution_);
+    }
+    if (full)
+        Log::WarningF("Rope: all {0} particles are in use; elements grow longer instead",
+                      capacity_);
+    const float shortest = 0.01f * resolution_;
+    if (elements_[e].restLength < shortest) {
+        // Cuts or attachments leave nothing to merge with: take what can be taken.
+        float missing = shortest - elements_[e].restLength;
+        elements_[e].restLength = shortest;
+        restLength_ = target + missing;
+        Log::WarningF("Rope: cannot shorten to {0} here; length is {1}", target, restLength_);
+    } else {
+        restLength_ = target;
+    }
+    RebuildPieces();
+    return restLength_;
+}
+
+bool RopeSimulation::Tear(int element) {
+    if (element < 0 || element >= static_cast<int>(elements_.size())) return false;
+    torn_[element] = 1;
+    return true;
+}
+
+void RopeSimulation::RebuildConstraints() {
+    bool any = false;
+    for (size_t i = elements_.size(); i-- > 0;) {
+        if (torn_[i]) {
+            elements_.erase(elements_.begin() + static_cast<long>(i));
+            torn_.erase(torn_.begin() + static_cast<long>(i));
+            any = true;
+        }
+    }
+    if (any) {
+        float sum = 0;
+        for (const RopeElement& e : elements_) sum += e.restLength;
+        restLength_ = sum;
+    }
+    RebuildPieces();
+}
+
+// ---- simulation ----
+
+void RopeSimulation::ResetNonFinite(const char* when) {
+    int count = 0, first = -1;
+    for (int i = 0; i < capacity_; ++i) {
+        if (!used_[i]) continue;
+        if (x_[i].IsFinite() && v_[i].IsFinite()) continue;
+        if (first < 0) first = i;
+        ++count;
+        x_[i] = prev_[i] = lastFinite_[i];
+        v_[i] = Vec3{};
+        if (attached_[i]) attachFrom_[i] = attachTo_[i] = lastFinite_[i];
+    }
+    if (count > 0) {
+        nonFiniteResets_ += count;
+        Log::ErrorF("Rope: {0} particle(s) became non-finite {1} (first {2}); reset to their "
+                    "last finite state",
+                    count, when, first);
+    }
+}
+
+// ---- the packed step ----
+// A step copies the particles into contiguous arrays in rope order (pieces one after the
+// other, then loose particles), so every element joins packed particles j and j + 1 and
+// the substep loops run over plain float arrays.
+
+void RopeSimulation::Pack() {
+    const size_t cap = static_cast<size_t>(capacity_);
+    for (auto* a : {&px_, &py_, &pz_, &qx_, &qy_, &qz_, &vx_, &vy_, &vz_, &pw_, &gm_, &dxs_, &dys_,
+                    &dzs_})
+        a->resize(cap);
+    for (auto* a : {&nx_, &ny_, &nz_, &erest_, &ealpha_, &ediag_, &ereach_, &esub_, &erhs_, &ecp_,
+                    &edp_, &elam_, &ebp_, &einv_})
+        a->resize(cap);
+    slot_.resize(cap);
+    packOf_.assign(cap, -1);
+    packed_.clear();
+    int n = 0;
+    auto add = [&](int i) {
+        packOf_[i] = n;
+        slot_[n] = i;
+        ++n;
+    };
+    for (const Piece& pc : pieces_) {
+        PackedPiece pp{n, pc.count + 1, pc.first};
+        add(elements_[pc.first].particle1);
+        for (int k = 0; k < pc.count; ++k) add(elements_[pc.first + k].particle2);
+        packed_.push_back(pp);
+    }
+    for (int i = 0; i < capacity_; ++i)
+        if (used_[i] && packOf_[i] < 0) {
+            packed_.push_back({n, 1, -1});
+            add(i);
+        }
+    packedCount_ = n;
+    for (int j = 0; j < n; ++j) {
+        const int i = slot_[j];
+        px_[j] = x_[i].x;
+        py_[j] = x_[i].y;
+        pz_[j] = x_[i].z;
+        const bool free = !attached_[i] && w_[i] > 0;
+        pw_[j] = free ? w_[i] : 0.0f;
+        gm_[j] = free ? 1.0f : 0.0f;
+        const Vec3 v = free ? v_[i] : Vec3{};
+        vx_[j] = v.x;
+        vy_[j] = v.y;
+        vz_[j] = v.z;
+    }
+}
+
+void RopeSimulation::Unpack(float dt) {
+    const float invDt = 1.0f / dt;
+    for (int j = 0; j < packedCount_; ++j) {
+        const int i = slot_[j];
+        x_[i] = {px_[j], py_[j], pz_[j]};
+        if (attached_[i])
+            v_[i] = (attachTo_[i] - attachFrom_[i]) * invDt;
+        else if (gm_[j] > 0)
+            v_[i] = {vx_[j], vy_[j], vz_[j]};
+    }
+}
+
+void RopeSimulation::PrepareElements(float h) {
+    const float alphaPerLength = settings.compliance > 0 ? settings.compliance / (h * h) : 0.0f;
+    for (const PackedPiece& pp : packed_) {
+        for (int k = 0; k + 1 < pp.particles; ++k) {
+            const int e = pp.firstElement + k;
+            const int j = pp.start + k;
+            const float rest = elements_[e].restLength;
+            const float alpha = alphaPerLength * rest;
+            const float wsum = pw_[j] + pw_[j + 1];
+            erest_[e] = rest;
+            ealpha_[e] = alpha;
+            ediag_[e] = wsum + alpha > 0 ? wsum + alpha : 1.0f;
+            // A linear step taken from a badly folded state can overshoot; no element is
+            // corrected by more than its own rest length in one pass.
+            ereach_[e] = rest / std::max(wsum, 1e-20f);
+        }
+    }
+}
+
+void RopeSimulation::SolveDistances(bool factor, bool accumulate) {
+    for (const PackedPiece& pp : packed_) {
+        const int m = pp.particles - 1;
+        if (m <= 0) continue;
+        const int e0 = pp.firstElement;
+        const int j0 = pp.start;
+        float* __restrict nx = nx_.data() + e0;
+        float* __restrict ny = ny_.data() + e0;
+        float* __restrict nz = nz_.data() + e0;
+        float* __restrict rhs = erhs_.data() + e0;
+        float* __restrict sub = esub_.data() + e0;
+        float* __restrict cp = ecp_.data() + e0;
+        float* __restrict bp = ebp_.data() + e0;
+        float* __restrict inv = einv_.data() + e0;
+        float* __restrict dp = edp_.data() + e0;
+        float* __restrict lam = elam_.data() + e0;
+        const float* __restrict rest = erest_.data() + e0;
+        const float* __restrict alpha = ealpha_.data() + e0;
+        const float* __restrict diag = ediag_.data() + e0;
+        const float* __restrict reach = ereach_.data() + e0;
+        float* __restrict X = px_.data() + j0;
+        float* __restrict Y = py_.data() + j0;
+        float* __restrict Z = pz_.data() + j0;
+        const float* __restrict W = pw_.data() + j0;
+        for (int k = 0; k < m; ++k) {
+            const float dx = X[k + 1] - X[k], dy = Y[k + 1] - Y[k], dz = Z[k + 1] - Z[k];
+            const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const float il = len > 1e-9f ? 1.0f / len : 0.0f;
+            nx[k] = dx * il;
+            ny[k] = dy * il;
+            nz[k] = dz * il;
+            const float c = il > 0 ? len - rest[k] : 0.0f;
+            rhs[k] = -c - (accumulate ? alpha[k] * lam[k] : 0.0f);
+        }
+        if (factor) {
+            // Factor the tridiagonal system J W J^T + alpha once; the substeps of this
+            // step reuse it (directions change little within one step).
+            sub[0] = 0;
+            for (int k = 1; k < m; ++k)
+                sub[k] = -W[k] * (nx[k - 1] * nx[k] + ny[k - 1] * ny[k] + nz[k - 1] * nz[k]);
+            float cPrev = 0;
+            for (int k = 0; k < m; ++k) {
+                const float iv = 1.0f / (diag[k] - sub[k] * cPrev);
+                inv[k] = iv;
+                bp[k] = sub[k] * iv;
+                cPrev = cp[k] = (k + 1 < m ? sub[k + 1] : 0.0f) * iv;
+            }
+        }
+        // Forward elimination and back substitution, one multiply-add each per element.
+        for (int k = 0; k < m; ++k) dp[k] = rhs[k] * inv[k];
+        for (int k = 1; k < m; ++k) dp[k] -= bp[k] * dp[k - 1];
+        for (int k = m - 2; k >= 0; --k) dp[k] -= cp[k] * dp[k + 1];
+        for (int k = 0; k < m; ++k) dp[k] = std::min(std::max(dp[k], -reach[k]), reach[k]);
+        if (accumulate)
+            for (int k = 0; k < m; ++k) lam[k] += dp[k];
+        // Each particle moves by its two neighbouring elements' corrections.
+        X[0] -= W[0] * nx[0] * dp[0];
+        Y[0] -= W[0] * ny[0] * dp[0];
+        Z[0] -= W[0] * nz[0] * dp[0];
+        for (int k = 1; k < m; ++k) {
+            X[k] += W[k] * (nx[k - 1] * dp[k - 1] - nx[k] * dp[k]);
+            Y[k] += W[k] * (ny[k - 1] * dp[k - 1] - ny[k] * dp[k]);
+            Z[k] += W[k] * (nz[k - 1] * dp[k - 1] - nz[k] * dp[k]);
+        }
+        X[m] += W[m] * nx[m - 1] * dp[m - 1];
+        Y[m] += W[m] * ny[m - 1] * dp[m - 1];
+        Z[m] += W[m] * nz[m - 1] * dp[m - 1];
+    }
+}
+
+void RopeSimulation::SolveContacts(const std::vector<RopeShape>& shapes, float h,
+                                   float ropeFriction) {
+    const float r = radius_;
+    for (const Candidate& c : candidates_) {
+        const int j = c.particle;
+        if (pw_[j] <= 0) continue;
+        const RopeShape& s = shapes[c.shape];
+        if (s.trigger) continue;
+        const Vec3 prev{qx_[j], qy_[j], qz_[j]};
+        Vec3 x{px_[j], py_[j], pz_[j]};
+        // The separating plane from where the particle started this substep.
+        const SurfacePoint sp = ClosestSurface(s.geometry, prev);
+        const float gap = Dot(x - sp.point, sp.normal) - r;
+        if (gap >= 0) continue;
+        const Vec3 dn = sp.normal * -gap;
+        x += dn;
+        const Vec3 vs = s.linearVelocity + Cross(s.angularVelocity, sp.point - s.centerOfMass);
+        const Vec3 rel = (x - prev) - vs * h;
+        const Vec3 tan = rel - sp.normal * Dot(rel, sp.normal);
+        const float tl = tan.Magnitude();
+        const float mu = 0.5f * (ropeFriction + s.friction);
+        Vec3 dt{};
+        if (tl > 0 && mu > 0) {
+            const float limit = mu * -gap;
+            dt = tl <= limit ? tan * -1.0f : tan * (-limit / tl);
+            x += dt;
+        }
+        px_[j] = x.x;
+        py_[j] = x.y;
+        pz_[j] = x.z;
+        if (s.dynamic) {
+            const Vec3 imp = (dn + dt) * (-1.0f / (pw_[j] * h));
+            impulseLinear_[c.shape] += imp;
+            impulseAngular_[c.shape] += Cross(sp.point - s.centerOfMass, imp);
+        }
+    }
+}
+
+void RopeSimulation::Report(const std::vector<RopeShape>& shapes,
+                            std::vector<RopeContact>& contacts) const {
+    for (const Candidate& c : candidates_) {
+        const RopeShape& s = shapes[c.shape];
+        const int i = slot_[c.particle];
+        const SurfacePoint sp = ClosestSurface(s.geometry, x_[i]);
+        const float gap = sp.distance - radius_;
+        if (gap <= settings.contactOffset)
+            contacts.push_back({i, s.collider, gap, sp.point, sp.normal});
+    }
+}
+
+void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
+                          std::vector<RopeContact>& contacts, std::vector<RopeImpulse>& impulses) {
+    contacts.clear();
+    impulses.clear();
+    if (!built() || !(dt > 0) || !Finite(dt)) return;
+    ResetNonFinite("before the step");
+
+    const int S = std::max(1, settings.substeps);
+    const int iterations = std::max(1, settings.iterations);
+    const float h = dt / static_cast<float>(S);
+    const Vec3 g = settings.gravity.IsFinite() ? settings.gravity : Vec3{};
+    const float damp = std::max(0.0f, 1.0f - std::max(0.0f, settings.damping) * h);
+    const float ropeFriction = std::max(0.0f, settings.friction);
+
+    Pack();
+    PrepareElements(h);
+    const int P = packedCount_;
+
+    attachList_.clear();
+    float attachMove = 0;
+    for (int j = 0; j < P; ++j) {
+        const int i = slot_[j];
+        if (!attached_[i]) continue;
+        attachList_.push_back(j);
+        attachMove = std::max(attachMove, Distance(attachFrom_[i], attachTo_[i]));
+    }
+
+    // Candidate pairs for the whole step, from bounds grown by how far a particle can move.
+    candidates_.clear();
+    const size_t shapeCount = shapes.size();
+    shapeMin_.resize(shapeCount);
+    shapeMax_.resize(shapeCount);
+    shapeOk_.assign(shapeCount, 0);
+    for (size_t s = 0; s < shapeCount; ++s) {
+        if (!shapes[s].geometry.IsFinite()) continue;
+        shapeOk_[s] = 1;
+        shapes[s].geometry.Bounds(0, shapeMin_[s], shapeMax_[s]);
+    }
+    const float gMove = g.Magnitude() * dt * dt;
+    for (int j = 0; j < P && shapeCount > 0; ++j) {
+        const float speed = std::sqrt(vx_[j] * vx_[j] + vy_[j] * vy_[j] + vz_[j] * vz_[j]);
+        const float reach = radius_ + settings.contactOffset + speed * dt + attachMove + gMove +
+                            0.5f * resolution_;
+        const float x = px_[j], y = py_[j], z = pz_[j];
+        for (size_t s = 0; s < shapeCount; ++s) {
+            if (!shapeOk_[s]) continue;
+            const Vec3& mn = shapeMin_[s];
+            const Vec3& mx = shapeMax_[s];
+            if (x + reach < mn.x || x - reach > mx.x || y + reach < mn.y || y - reach > mx.y ||
+                z + reach < mn.z || z - reach > mx.z)
+                continue;
+            candidates_.push_back({j, static_cast<int>(s)});
+        }
+    }
+    impulseLinear_.assign(shapeCount, Vec3{});
+    impulseAngular_.assign(shapeCount, Vec3{});
+
+    const float gx = g.x * h, gy = g.y * h, gz = g.z * h;
+    const float invH = 1.0f / h;
+    for (int step = 0; step < S; ++step) {
+        for (int j = 0; j < P; ++j) {
+            qx_[j] = px_[j];
+            qy_[j] = py_[j];
+            qz_[j] = pz_[j];
+            vx_[j] = (vx_[j] + gx * gm_[j]) * damp;
+            vy_[j] = (vy_[j] + gy * gm_[j]) * damp;
+            vz_[j] = (vz_[j] + gz * gm_[j]) * damp;
+            px_[j] += vx_[j] * h;
+            py_[j] += vy_[j] * h;
+            pz_[j] += vz_[j] * h;
+        }
+        const float t = static_cast<float>(step + 1) / static_cast<float>(S);
+        for (int j : attachList_) {
+            const int i = slot_[j];
+            const Vec3 p = Lerp(attachFrom_[i], attachTo_[i], t);
+            px_[j] = p.x;
+            py_[j] = p.y;
+            pz_[j] = p.z;
+        }
+        if (iterations > 1) std::fill(elam_.begin(), elam_.end(), 0.0f);
+        for (int it = 0; it < iterations; ++it)
+            SolveDistances(true, iterations > 1);
+        if (!candidates_.empty()) SolveContacts(shapes, h, ropeFriction);
+        for (int j = 0; j < P; ++j) {
+            vx_[j] = (px_[j] - qx_[j]) * invH * gm_[j];
+            vy_[j] = (py_[j] - qy_[j]) * invH * gm_[j];
+            vz_[j] = (pz_[j] - qz_[j]) * invH * gm_[j];
+        }
+    }
+    Unpack(dt);
+    for (int i = 0; i < capacity_; ++i)
+        if (used_[i] && attached_[i]) attachFrom_[i] = attachTo_[i];
+
+    ResetNonFinite("during the step");
+    for (int i = 0; i < capacity_; ++i)
+        if (used_[i]) lastFinite_[i] = x_[i];
+
+    Report(shapes, contacts);
+    for (size_t s = 0; s < shapeCount; ++s) {
+        if (!shapes[s].dynamic || shapes[s].mass <= 0) continue;
+        Vec3 lin = impulseLinear_[s], ang = impulseAngular_[s];
+        if (lin == Vec3{} && ang == Vec3{}) continue;
+        if (!lin.IsFinite() || !ang.IsFinite()) continue;
+        const float limit = std::max(0.0f, settings.maxBodySpeedChange) * shapes[s].mass;
+        const float mag = lin.Magnitude();
+        if (mag > limit) {
+            const float k = limit / mag;
+            lin *= k;
+            ang *= k;
+        }
+        impulses.push_back({static_cast<int>(s), lin, ang});
+    }
+}
+
+}  // namespace engine
