@@ -338,8 +338,10 @@ public:
         FieldInfo& f_;
     };
 
-    template <class M>
-    FieldBuilder Field(const char* name, M T::*member) {
+    // The member may be declared in a base of T (a field the base's own table lacks).
+    template <class M, class C>
+    FieldBuilder Field(const char* name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
         FieldInfo f;
         f.name = name;
         f.read = [member, name](void* o, const Json& j, ReadContext& c) {
