@@ -66,11 +66,20 @@ public:
     Vec3 BodyAngularVelocity(const Rigidbody& b) const;
     Vec3 BodyCenterOfMass(const Rigidbody& b) const;
     void SetBodyVelocity(Rigidbody& b, const Vec3& v, const Vec3& w);
-    void ApplyToBody(Rigidbody& b, const Vec3& f, const Vec3& worldPoint, bool atPoint, ForceMode mode);
+    void ApplyToBody(Rigidbody& b, const Vec3& v, const Vec3& worldPoint, bool atPoint, bool torque,
+                     ForceMode mode);
     Vec3 ColliderPointVelocity(const Collider& c, const Vec3& worldPoint) const;
+
+    // Applies pending collider and body changes to the Bullet world now (the step does it
+    // first; queries call it so they see this frame's changes).
+    void SyncStructure();
 
 private:
     struct Impl;
+    void RebuildBody(struct BodyRec& b);
+    void ResetBody(struct BodyRec& b, const char* when);
+    void CollectOverlaps();
+    Collider* ColliderOf(const void* bulletObject, int childIndex) const;
     std::unique_ptr<Impl> impl_;
     std::vector<Collider*> colliders_;
     Vec3 gravity_{0, -9.81f, 0};

@@ -82,14 +82,15 @@ public:
     }
 
     void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
     unsigned UsedCallbacks() const override { return 0; }
+
+    // Lays the rope out now if it has not been yet; false when it cannot be built (logged).
+    bool EnsureBuilt() const;
+    // Colliders on the attachment objects (or their children) do not touch the rope.
+    bool IgnoresCollider(const Transform& colliderObject) const;
 
 private:
     friend class RopeSolver;
-    bool EnsureBuilt() const;
-    bool IgnoresCollider(const Transform& colliderObject) const;
 
     Transform* startAttachment_ = nullptr;
     Transform* endAttachment_ = nullptr;
