@@ -452,7 +452,9 @@ void RopeSimulation::SolveDistances(bool factor, bool accumulate) {
                 sub[k] = -W[k] * (nx[k - 1] * nx[k] + ny[k - 1] * ny[k] + nz[k - 1] * nz[k]);
             float cPrev = 0;
             for (int k = 0; k < m; ++k) {
-                const float iv = 1.0f / (diag[k] - sub[k] * cPrev);
+                // A straight rope held at both ends makes the system singular (its
+                // elements' sum is fixed); a floor on the pivot keeps the step finite.
+                const float iv = 1.0f / std::max(diag[k] - sub[k] * cPrev, 1e-4f * diag[k]);
                 inv[k] = iv;
                 bp[k] = sub[k] * iv;
                 cPrev = cp[k] = (k + 1 < m ? sub[k + 1] : 0.0f) * iv;

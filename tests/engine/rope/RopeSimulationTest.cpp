@@ -1,0 +1,315 @@
+// The rope solver core on its own: lengths and cursors, tearing, contacts, tunnelling,
+// stretch, determinism and bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/rope/RopeSimulation.h"
+
+namespace engine {
+namespace {
+
+constexpr float kRes = 0.1f;
+
+class RopeSimulationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetStderr(false);
+        Log::ClearCapture();
+    }
+    // A straight rope along +x from the origin, first particle attached.
+    static RopeSimulation Straight(float length, bool attachStart = true, int capacity = 512) {
+        RopeSimulation s(capacity);
+        EXPECT_TRUE(s.Build({{0, 0, 0}, {length, 0, 0}}, 0, kRes, 0.1f, 0.05f));
+        if (attachStart) s.Attach(s.firstParticle(), {0, 0, 0});
+        return s;
+    }
+    static void Run(RopeSimulation& s, int steps, const std::vector<RopeShape>& shapes = {}) {
+        std::vector<RopeContact> c;
+        std::vector<RopeImpulse> imp;
+        for (int i = 0; i < steps; ++i) s.Step(0.02f, shapes, c, imp);
+    }
+    // Elements are in order and consecutive ones share a particle (one piece).
+    static void ExpectContinuous(const RopeSimulation& s) {
+        const auto& e = s.elements();
+        for (size_t i = 1; i < e.size(); ++i) EXPECT_EQ(e[i].particle1, e[i - 1].particle2) << i;
+        EXPECT_EQ(s.pieceCount(), 1);
+    }
+    static float LongestElement(const RopeSimulation& s, bool measured) {
+        float m = 0;
+        for (const RopeElement& e : s.elements())
+            m = std::max(m, measured ? Distance(s.position(e.particle1), s.position(e.particle2))
+                                     : e.restLength);
+        return m;
+    }
+};
+
+TEST_F(RopeSimulationTest, BuildLaysOutElementsAtTheResolution) {
+    RopeSimulation s = Straight(3.0f);
+    EXPECT_EQ(s.activeParticleCount(), 31);
+    EXPECT_EQ(s.elements().size(), 30u);
+    EXPECT_FLOAT_EQ(s.restLength(), 3.0f);
+    EXPECT_NEAR(s.MeasuredLength(), 3.0f, 1e-5f);
+    EXPECT_EQ(s.firstParticle(), s.elements().front().particle1);
+    EXPECT_EQ(s.lastParticle(), s.elements().back().particle2);
+}
+
+struct LengthCase {
+    float position;
+    float delta;
+};
+
+class RopeLengthTest : public RopeSimulationTest, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(RopeLengthTest, RestLengthIsExactlyTheRequestAndTheRopeStaysContinuous) {
+    const LengthCase c = GetParam();
+    RopeSimulation s = Straight(3.0f);
+    const int before = s.activeParticleCount();
+    const float target = 3.0f + c.delta;
+    EXPECT_EQ(s.ChangeLength(c.position, target), target);
+    EXPECT_EQ(s.restLength(), target);
+    float sum = 0;
+    for (const RopeElement& e : s.elements()) sum += e.restLength;
+    EXPECT_NEAR(sum, target, 1e-4f);
+    ExpectContinuous(s);
+    EXPECT_LE(LongestElement(s, false), 1.5f * kRes + 1e-5f);
+    // Particles come and go once the change exceeds what one element absorbs.
+    if (c.delta >= kRes) {
+        EXPECT_GT(s.activeParticleCount(), before);
+    } else if (c.delta <= -kRes) {
+        EXPECT_LT(s.activeParticleCount(), before);
+    }
+    // Inserted and removed particles keep the drawn rope whole once it has moved.
+    Run(s, 10);
+    EXPECT_LE(LongestElement(s, true), 2.0f * kRes);
+    ExpectContinuous(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RopeLengthTest,
+                         ::testing::Values(LengthCase{1.0f, 0.02f}, LengthCase{1.0f, 0.5f},
+                                           LengthCase{0.0f, 0.3f}, LengthCase{0.5f, 2.0f},
+                                           LengthCase{1.0f, -0.1f}, LengthCase{0.5f, -1.5f},
+                                           LengthCase{0.0f, -0.45f}, LengthCase{0.99f, -2.5f}));
+
+// Each cursor in index order gets R + d, reading R again before each call.
+TEST_F(RopeSimulationTest, ApplyingAtEveryCursorChangesTheLengthByNTimesD) {
+    const int kCursors = 100;
+    for (float d : {0.02f, -0.01f}) {
+        RopeSimulation s = Straight(5.0f);
+        const float start = s.restLength();
+        const int particles = s.activeParticleCount();
+        for (int i = 0; i < kCursors; ++i) {
+            const float position = 1.0f - static_cast<float>(i) / 100.0f;
+            const float wanted = s.restLength() + d;
+            EXPECT_EQ(s.ChangeLength(position, wanted), wanted);
+        }
+        EXPECT_NEAR(s.restLength(), start + kCursors * d, 1e-4f) << d;
+        EXPECT_EQ(s.activeParticleCount() > particles, d > 0) << d;
+        ExpectContinuous(s);
+        EXPECT_LE(LongestElement(s, false), 1.5f * kRes + 1e-5f);
+    }
+}
+
+TEST_F(RopeSimulationTest, LengthRequestsOutsideTheLimitsAreClampedAndLogged) {
+    struct Case {
+        float request;
+        float expected;
+    };
+    RopeSimulation probe = Straight(2.0f, true, 64);
+    const Case cases[] = {{-5.0f, probe.minLength()}, {0.0f, probe.minLength()},
+                          {1000.0f, probe.maxLength()}};
+    for (const Case& c : cases) {
+        Log::ClearCapture();
+        RopeSimulation s = Straight(2.0f, true, 64);
+        EXPECT_EQ(s.ChangeLength(0.5f, c.request), c.expected) << c.request;
+        EXPECT_EQ(s.restLength(), c.expected);
+        EXPECT_TRUE(Log::Contains(LogLevel::Warning, "clamped")) << c.request;
+        EXPECT_LE(s.activeParticleCount(), 64);
+        ExpectContinuous(s);
+        Run(s, 5);
+    }
+    RopeSimulation s = Straight(2.0f);
+    EXPECT_EQ(s.ChangeLength(0.5f, std::nanf("")), 2.0f);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "non-finite length"));
+}
+
+TEST_F(RopeSimulationTest, TearTakesEffectOnRebuildAndTheFreePieceFalls) {
+    RopeSimulation s = Straight(2.0f);  // attached at the start only
+    const int cut = 10;
+    const RopeElement torn = s.elements()[cut];
+    ASSERT_TRUE(s.Tear(cut));
+    EXPECT_FALSE(s.Tear(-1));
+    EXPECT_FALSE(s.Tear(1000));
+    EXPECT_EQ(s.pieceCount(), 1);  // nothing happens before the rebuild
+    s.RebuildConstraints();
+    EXPECT_EQ(s.pieceCount(), 2);
+    EXPECT_EQ(s.elements().size(), 19u);
+    EXPECT_EQ(s.activeParticleCount(), 21);
+    for (const RopeElement& e : s.elements())
+        EXPECT_FALSE(e.particle1 == torn.particle1 && e.particle2 == torn.particle2);
+    Run(s, 25);  // 0.5 s
+    // The end piece has nothing holding it: it drops freely, about g t^2 / 2.
+    const float endY = s.position(s.lastParticle()).y;
+    EXPECT_NEAR(endY, -0.5f * 9.81f * 0.25f, 0.1f);
+    // The two particles of the cut element drift apart; the start stays held.
+    EXPECT_GT(Distance(s.position(torn.particle1), s.position(torn.particle2)), 3 * kRes);
+    EXPECT_EQ(s.position(s.firstParticle()), Vec3(0, 0, 0));
+}
+
+TEST_F(RopeSimulationTest, ContactsNameParticleAndColliderAndTriggersDoNotPush) {
+    auto run = [](bool withTrigger, std::vector<RopeContact>& contacts) {
+        RopeSimulation s = Straight(2.0f);
+        s.Attach(s.lastParticle(), {2, 0, 0});
+        s.settings.gravity = {};
+        std::vector<RopeShape> shapes(1);
+        // A small solid sphere under particle 5 (x = 0.5), overlapping it by 0.01.
+        shapes[0].geometry = ColliderGeometry::Sphere({0.5f, -0.1f, 0}, 0.06f);
+        shapes[0].collider = 7;
+        if (withTrigger) {
+            // A trigger box around particles 14 to 16.
+            shapes.emplace_back();
+            shapes[1].geometry = ColliderGeometry::Box({1.5f, 0, 0}, {0.12f, 0.2f, 0.2f});
+            shapes[1].collider = 3;
+            shapes[1].trigger = true;
+        }
+        std::vector<RopeImpulse> imp;
+        s.Step(0.02f, shapes, contacts, imp);
+        EXPECT_TRUE(imp.empty());  // static shapes get no impulses
+        return s;
+    };
+    std::vector<RopeContact> contacts, plain;
+    RopeSimulation s = run(true, contacts);
+    std::vector<std::pair<int, int>> got;
+    for (const RopeContact& c : contacts) got.push_back({c.particle, c.collider});
+    const std::vector<std::pair<int, int>> want = {{5, 7}, {14, 3}, {15, 3}, {16, 3}};
+    EXPECT_EQ(got, want);
+    // The solid sphere pushed particle 5 out of it...
+    EXPECT_GT(Distance(s.position(5), {0.5f, -0.1f, 0}), 0.06f + 0.05f - 1e-4f);
+    // ...while the trigger changed nothing: the same step without it gives the same rope.
+    RopeSimulation t = run(false, plain);
+    for (int i = 0; i <= 20; ++i) EXPECT_EQ(s.position(i), t.position(i)) << i;
+}
+
+// The end sweeps past a thin blade at 30 units/s; the rope must wrap its edge, never cross it.
+TEST_F(RopeSimulationTest, FastDraggedEndDoesNotCarryTheRopeThroughAThinBlade) {
+    for (int substeps : {20, 40}) {
+        RopeSimulation s(512);
+        // An L from the start round the blade's upper end to the far side, with slack.
+        ASSERT_TRUE(s.Build({{0, 0, 0}, {0, 0, 2}, {4, 0, 2}}, 0, kRes, 0.1f, 0.05f));
+        s.settings.gravity = {};
+        s.settings.substeps = substeps;
+        s.Attach(s.firstParticle(), {0, 0, 0});
+        s.Attach(s.lastParticle(), {4, 0, 2});
+        // The blade: 0.1 thick across x = 2, from z = -1 to z = 1.
+        std::vector<RopeShape> shapes(1);
+        shapes[0].geometry = ColliderGeometry::Box({2, 0, 0}, {0.05f, 1.0f, 1.0f});
+        shapes[0].collider = 0;
+        std::vector<RopeContact> contacts;
+        std::vector<RopeImpulse> imp;
+        const Vec3 from{4, 0, 2}, to{3, 0, -1.5f};
+        const float travel = Distance(from, to);
+        bool touched = false;
+        for (int step = 0; step < 60; ++step) {
+            const float t = std::min(1.0f, 30.0f * 0.02f * static_cast<float>(step + 1) / travel);
+            s.SetAttachmentTarget(s.lastParticle(), Lerp(from, to, t));
+            s.Step(0.02f, shapes, contacts, imp);
+            touched = touched || !contacts.empty();
+            for (const RopeElement& e : s.elements()) {
+                Vec3 a = s.position(e.particle1), b = s.position(e.particle2);
+                // No particle inside the blade...
+                EXPECT_FALSE(std::fabs(a.x - 2) < 0.05f && std::fabs(a.z) < 1.0f)
+                    << "substeps " << substeps << " step " << step;
+                // ...and no element crossing its plane through it.
+                if ((a.x - 2) * (b.x - 2) < 0) {
+                    float k = (2 - a.x) / (b.x - a.x);
+                    EXPECT_GT(a.z + (b.z - a.z) * k, 0.95f)
+                        << "substeps " << substeps << " step " << step;
+                }
+            }
+        }
+        EXPECT_TRUE(touched);
+        // The rope ends up wrapped round the edge: the end is on the far side, below it.
+        EXPECT_LT(s.position(s.lastParticle()).z, -1.0f);
+    }
+}
+
+// Both ends held apart beyond the rest length: a compliant rope stretches, evenly.
+TEST_F(RopeSimulationTest, CompliantRopeSpreadsStretchEvenly) {
+    for (float stretch : {0.17f, 0.4f}) {
+        RopeSimulation s(512);
+        ASSERT_TRUE(s.Build({{0, 0, 0}, {3, 0, 0}}, 3.0f, kRes, 0.1f, 0.05f));
+        s.settings.compliance = 0.01f;
+        s.settings.damping = 2.0f;
+        s.settings.gravity = {};
+        s.Attach(s.firstParticle(), {0, 0, 0});
+        s.Attach(s.lastParticle(), {3.0f * (1 + stretch), 0, 0});
+        Run(s, 400);
+        const float mean = s.MeasuredLength() / s.restLength() - 1;
+        EXPECT_GT(mean, stretch - 0.01f);
+        for (const RopeElement& e : s.elements()) {
+            float el = Distance(s.position(e.particle1), s.position(e.particle2)) / e.restLength - 1;
+            EXPECT_NEAR(el, mean, 0.01f);
+        }
+    }
+}
+
+TEST_F(RopeSimulationTest, SameInputsGiveBitIdenticalPositions) {
+    auto run = [] {
+        RopeSimulation s = Straight(4.0f);
+        std::vector<RopeShape> shapes(2);
+        shapes[0].geometry = ColliderGeometry::Sphere({2, -1.5f, 0.1f}, 0.6f);
+        shapes[0].collider = 0;
+        shapes[1].geometry = ColliderGeometry::Box({0, -3, 0}, {10, 0.5f, 10});
+        shapes[1].collider = 1;
+        std::vector<RopeContact> c;
+        std::vector<RopeImpulse> imp;
+        for (int i = 0; i < 150; ++i) {
+            s.SetAttachmentTarget(s.firstParticle(), {std::sin(i * 0.05f), 0, 0});
+            if (i % 10 == 0) s.ChangeLength(0.5f, s.restLength() + (i < 80 ? 0.3f : -0.2f));
+            s.Step(0.02f, shapes, c, imp);
+        }
+        std::vector<Vec3> out;
+        for (int i = 0; i < s.capacity(); ++i)
+            if (s.IsParticleActive(i)) out.push_back(s.position(i));
+        return out;
+    };
+    auto a = run(), b = run();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)));
+}
+
+TEST_F(RopeSimulationTest, NonFiniteStateIsResetOnceAndNeverSpreads) {
+    RopeSimulation s = Straight(2.0f);
+    Run(s, 5);
+    std::vector<Vec3> before;
+    for (int i = 0; i < s.capacity(); ++i)
+        if (s.IsParticleActive(i)) before.push_back(s.position(i));
+    // Refused outright.
+    s.SetPosition(3, {std::nanf(""), 0, 0});
+    s.SetVelocity(3, {0, INFINITY, 0});
+    s.SetAttachmentTarget(s.firstParticle(), {0, std::nanf(""), 0});
+    EXPECT_EQ(Log::Count(LogLevel::Error), 3u);
+    EXPECT_EQ(s.position(3), before[3]);
+    // Finite but absurd values overflow inside the step.
+    s.SetPosition(7, {3.4e38f, 0, 0});
+    s.SetVelocity(7, {1e38f, 0, 0});
+    Log::ClearCapture();
+    Run(s, 1);
+    EXPECT_EQ(Log::Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "non-finite"));
+    EXPECT_GT(s.nonFiniteResets(), 0);
+    for (int i = 0; i < s.capacity(); ++i)
+        if (s.IsParticleActive(i)) {
+            EXPECT_TRUE(s.position(i).IsFinite()) << i;
+            EXPECT_TRUE(s.velocity(i).IsFinite()) << i;
+        }
+
+    Log::ClearCapture();
+    Run(s, 5);
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+}
+
+}  // namespace
+}  // namespace engine
