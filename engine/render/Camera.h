@@ -22,6 +22,8 @@ public:
     // When its alpha is above 0 the background is a vertical gradient to this colour.
     Color backgroundBottomColor{0, 0, 0, 0};
     Rect rect{0, 0, 1, 1};    // normalised viewport
+    // Distance fog towards the background's bottom colour; off when end <= start.
+    float fogStart = 0, fogEnd = 0;
 
     static void Reflect(TypeTable<Camera>& t) {
         t.Field("fieldOfView", &Camera::fieldOfView);
@@ -34,6 +36,8 @@ public:
         t.Field("backgroundColor", &Camera::backgroundColor);
         t.Field("backgroundBottomColor", &Camera::backgroundBottomColor);
         t.Field("rect", &Camera::rect);
+        t.Field("fogStart", &Camera::fogStart);
+        t.Field("fogEnd", &Camera::fogEnd);
     }
     unsigned UsedCallbacks() const override { return 0; }
 

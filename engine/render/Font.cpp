@@ -85,6 +85,16 @@ Font* Font::Default() {
     return font.get();
 }
 
+Font* Font::DefaultBold() {
+    static std::unique_ptr<Font> font = [] {
+        std::string f = ZK_DEFAULT_FONT;
+        auto dot = f.rfind(".ttf");
+        if (dot != std::string::npos) f = f.substr(0, dot) + "-Bold.ttf";
+        return LoadFile(f);
+    }();
+    return font ? font.get() : Default();
+}
+
 const FontAtlas& Font::Atlas(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 256);
     auto it = atlases_.find(pixelSize);

@@ -55,6 +55,8 @@ public:
     static std::unique_ptr<Font> LoadFile(const std::string& file);
     // DejaVu Sans, loaded once; nothing (error logged once) when the file is missing.
     static Font* Default();
+    // DejaVu Sans Bold, next to the default font.
+    static Font* DefaultBold();
 
     const std::string& file() const { return file_; }
     // The atlas for a pixel size (1 to 256), built on first use.

@@ -9,9 +9,9 @@ namespace engine {
 class Light : public Component {
 public:
     Color color{1, 0.97f, 0.92f, 1};
-    float intensity = 0.9f;
-    Color ambientSky{0.62f, 0.68f, 0.78f, 1};
-    Color ambientGround{0.42f, 0.38f, 0.36f, 1};
+    float intensity = 0.75f;
+    Color ambientSky{0.58f, 0.62f, 0.72f, 1};
+    Color ambientGround{0.4f, 0.36f, 0.34f, 1};
     // Soft shadows flattened onto a horizontal plane at this height; 0 strength: none.
     float shadowStrength = 0.25f;
     float shadowPlaneY = 0;

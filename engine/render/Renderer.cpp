@@ -57,10 +57,22 @@ uniform vec3 uCamPos;
 uniform float uSpec;
 uniform float uRim;
 uniform int uUnlit;
+uniform vec4 uFog;       // rgb colour, a: 1 when on
+uniform vec2 uFogRange;  // start, end distance
 out vec4 oColor;
+vec3 fog(vec3 c) {
+    if (uFog.a <= 0.0) return c;
+    float f = smoothstep(uFogRange.x, uFogRange.y, distance(uCamPos, vWorld));
+    return mix(c, uFog.rgb, f);
+}
+// Bright values roll off instead of clipping, so lit pastel colours keep their hue.
+vec3 softClip(vec3 c) {
+    vec3 k = vec3(0.8);
+    return mix(c, k + (1.0 - k) * (1.0 - exp(-(c - k) / (1.0 - k))), step(k, c));
+}
 void main() {
     vec4 albedo = texture(uTex, vUV) * uColor;
-    if (uUnlit == 1) { oColor = albedo; return; }
+    if (uUnlit == 1) { oColor = vec4(fog(albedo.rgb), albedo.a); return; }
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 l = -normalize(uLightDir);
@@ -72,7 +84,7 @@ void main() {
     float spec = pow(max(dot(n, h), 0.0), 20.0) * uSpec * smoothstep(0.0, 0.2, ndl);
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uRim;
     vec3 c = albedo.rgb * (amb + uLightColor * diff) + uLightColor * spec + uSky * rim;
-    oColor = vec4(min(c, vec3(1.0)), albedo.a);
+    oColor = vec4(fog(softClip(c)), albedo.a);
 })";
 
 const char* kFlatVs = R"(#version 330 core
@@ -360,7 +372,7 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
 
     // Light: the scene's first light, else a soft default from above-front-left.
     Vec3 lightDir = Vec3{0.35f, -0.8f, 0.45f}.Normalized();
-    Color lightColor{0.9f, 0.88f, 0.84f, 1}, sky{0.62f, 0.68f, 0.78f, 1}, ground{0.42f, 0.38f, 0.36f, 1};
+    Color lightColor{0.75f, 0.73f, 0.7f, 1}, sky{0.58f, 0.62f, 0.72f, 1}, ground{0.4f, 0.36f, 0.34f, 1};
     float shadowStrength = 0, shadowY = 0;
     auto lights = World::Current().FindComponents<Light>(false);
     if (!lights.empty()) {
@@ -390,6 +402,9 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
     glUniform3f(lit_.U("uGround"), ground.r, ground.g, ground.b);
     glUniform3f(lit_.U("uCamPos"), camPos.x, camPos.y, camPos.z);
     glUniform1i(lit_.U("uTex"), 0);
+    Color fogColor = cam.backgroundBottomColor.a > 0 ? cam.backgroundBottomColor : cam.backgroundColor;
+    glUniform4f(lit_.U("uFog"), fogColor.r, fogColor.g, fogColor.b, cam.fogEnd > cam.fogStart ? 1.0f : 0.0f);
+    glUniform2f(lit_.U("uFogRange"), cam.fogStart, cam.fogEnd);
     glActiveTexture(GL_TEXTURE0);
 
     ropeDrawn_.clear();

@@ -1,0 +1,221 @@
+// The game executable. With a window (the default) it runs the desktop host; with
+// --headless it runs the headless host on its virtual clock, rendering offscreen only when
+// a screenshot is asked for.
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/desktop/DesktopHost.h"
+#include "engine/host/HeadlessHost.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/World.h"
+#include "engine/ui/UITypes.h"
+#ifdef ZK_HAVE_ZK_PHYSICS
+#include "engine/physics/Physics.h"
+#endif
+#ifdef ZK_HAVE_ZK_ROPE
+#include "engine/rope/RopeModule.h"
+#endif
+#ifdef ZK_HAVE_ZK_FRAMEWORK
+#include "framework/core/FrameworkTypes.h"
+#endif
+#ifdef ZK_HAVE_ZK_GAME
+#include "game/GameApp.h"
+#endif
+
+namespace {
+
+// The demo scene runs until the game's scene is part of the build.
+#ifdef ZK_HAVE_ZK_GAME
+const char* kDefaultScene = game::GameScene;
+#else
+const char* kDefaultScene = "Scenes/Main";
+#endif
+
+struct Options {
+    std::string dataDir, screenshot, scene = kDefaultScene;
+    int width = 540, height = 960, frames = -1;
+    bool headless = false, help = false;
+};
+
+const char* kHelp =
+    "Usage: zentrik [options]\n"
+    "  --data-dir DIR      keep all player data in DIR instead of the default data folder\n"
+    "  --size WxH          window (or headless screen) size in pixels, default 540x960\n"
+    "  --headless          no window: run the headless host (virtual clock, fixed frame delta)\n"
+    "  --frames N          run N frames, then exit\n"
+    "  --screenshot FILE   after --frames N frames (default 1), write a PNG of the screen and exit\n"
+    "  --scene PATH        start in another scene (resource path, default %s)\n"
+    "  --help              list the options\n";
+
+bool ParseInt(const std::string& s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool Parse(std::vector<std::string>& args, Options& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& dst) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            dst = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return false;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, o.frames) || o.frames < 0) {
+                error = "--frames " + v + ": expected a frame count (0 or more)";
+                return false;
+            }
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            auto x = v.find('x');
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), o.width) || !ParseInt(v.substr(x + 1), o.height) ||
+                o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192) {
+                error = "--size " + v + ": expected WIDTHxHEIGHT in pixels, such as 540x960";
+                return false;
+            }
+        } else {
+            error = "unknown option " + a + " (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+void RegisterTypes() {
+    engine::RegisterRenderTypes();
+    engine::RegisterUITypes();
+#ifdef ZK_HAVE_ZK_PHYSICS
+    engine::RegisterPhysicsTypes();
+#endif
+#ifdef ZK_HAVE_ZK_ROPE
+    engine::RegisterRopeTypes();
+#endif
+#ifdef ZK_HAVE_ZK_FRAMEWORK
+    zk::RegisterFrameworkTypes();
+#endif
+#ifdef ZK_HAVE_ZK_GAME
+    game::RegisterGameTypes();
+#endif
+}
+
+int RunHeadless(const Options& o) {
+    engine::HeadlessHost::Options ho;
+    ho.width = o.width;
+    ho.height = o.height;
+    ho.dataDir = o.dataDir;
+    engine::HeadlessHost host(ho);
+    std::unique_ptr<engine::OffscreenRenderer> gl;
+    if (!o.screenshot.empty()) {
+        std::string err;
+        gl = engine::OffscreenRenderer::Create(o.width, o.height, &err);
+        if (!gl) {
+            std::fprintf(stderr, "zentrik: cannot render offscreen for --screenshot: %s\n", err.c_str());
+            return 1;
+        }
+        engine::World::Current().SetRenderCallback([&gl] { gl->Render(); });
+    }
+    if (!host.LoadScene(o.scene)) {
+        std::fprintf(stderr, "zentrik: scene \"%s\" could not be loaded\n", o.scene.c_str());
+        return 1;
+    }
+    int frames = o.frames >= 0 ? o.frames : (o.screenshot.empty() ? -1 : 1);
+    for (int i = 0; frames < 0 || i < frames; ++i) {
+        host.RunFrame();
+        if (engine::Application::quitRequested()) break;
+    }
+    int status = 0;
+    if (gl) {
+        if (frames == 0) gl->Render();
+        std::string err;
+        if (!gl->SavePng(o.screenshot, &err)) {
+            std::fprintf(stderr, "zentrik: screenshot %s: %s\n", o.screenshot.c_str(), err.c_str());
+            status = 1;
+        }
+    }
+    host.Quit();
+    engine::World::Current().SetRenderCallback({});
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+#ifdef ZK_HAVE_ZK_GAME
+    game::GameOptions gameOptions;
+    if (!game::ParseGameOptions(args, gameOptions, &error)) {
+        std::fprintf(stderr, "zentrik: %s\n", error.c_str());
+        return 2;
+    }
+#endif
+    Options o;
+    if (!Parse(args, o, error)) {
+        std::fprintf(stderr, "zentrik: %s\n", error.c_str());
+        return 2;
+    }
+    if (o.help) {
+        std::printf(kHelp, kDefaultScene);
+#ifdef ZK_HAVE_ZK_GAME
+        std::printf("%s", game::GameOptionsHelp().c_str());
+#endif
+        return 0;
+    }
+    engine::Log::SetStderr(true);
+    if (!o.dataDir.empty()) engine::Application::SetPersistentDataPath(o.dataDir);
+    RegisterTypes();
+#ifdef ZK_HAVE_ZK_GAME
+    game::ApplyGameOptions(gameOptions);
+    if (o.headless && !gameOptions.replayFile.empty() && o.screenshot.empty()) {
+        engine::HeadlessHost::Options ho;
+        ho.width = o.width;
+        ho.height = o.height;
+        ho.dataDir = o.dataDir;
+        return game::RunHeadlessReplay(gameOptions, ho);
+    }
+#endif
+    if (o.headless) return RunHeadless(o);
+
+    engine::DesktopHost::Options d;
+    d.width = o.width;
+    d.height = o.height;
+    d.screenshot = o.screenshot;
+    d.frames = o.frames;
+    engine::DesktopHost host(d);
+    if (!host.Open(&error)) {
+        std::fprintf(stderr, "zentrik: %s\n", error.c_str());
+        return 1;
+    }
+    return host.Run([&] {
+        if (!engine::World::Current().LoadScene(o.scene)) return false;
+#ifdef ZK_HAVE_ZK_GAME
+        std::string err;
+        if (!game::AttachReplayComponents(gameOptions, &err)) {
+            std::fprintf(stderr, "zentrik: %s\n", err.c_str());
+            return false;
+        }
+#endif
+        return true;
+    });
+}
