@@ -164,4 +164,14 @@ private:
     bool paused_ = false;
 };
 
+template <class T>
+T* GameObject::FindObjectOfType(bool includeInactive) {
+    auto all = World::Current().FindComponents<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+}
+template <class T>
+std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
+    return World::Current().FindComponents<T>(includeInactive);
+}
+
 }  // namespace engine
