@@ -7,3 +7,4 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/rope/RopeModule.h"
+#include "engine/ui/Graphic.h"

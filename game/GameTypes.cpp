@@ -33,6 +33,7 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<PinMotion>();
     ComponentRegistry::Register<SpriteFlasher>();
     ComponentRegistry::Register<FPSMonitor>();
+    ResultDisplay::RegisterButtonMethods();
 }
 
 }  // namespace game

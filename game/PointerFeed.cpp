@@ -7,10 +7,7 @@ namespace game {
 
 namespace {
 std::optional<PointerSample>& Override() {
-    static std::optional<PointerSample> o = [] {
-        engine::ResetRegistry::Add("game.PointerFeed", [] { Override().reset(); });
-        return std::optional<PointerSample>{};
-    }();
+    static std::optional<PointerSample> o;
     return o;
 }
 }  // namespace
@@ -21,7 +18,11 @@ PointerSample PointerFeed::Current() {
     return {{p.x, p.y}, engine::Input::GetMouseButton(0)};
 }
 
-void PointerFeed::SetOverride(std::optional<PointerSample> sample) { Override() = sample; }
+void PointerFeed::SetOverride(std::optional<PointerSample> sample) {
+    // Registered on every change: a process reset forgets its registrations.
+    if (sample) engine::ResetRegistry::Add("game.PointerFeed", [] { Override().reset(); });
+    Override() = sample;
+}
 bool PointerFeed::HasOverride() { return Override().has_value(); }
 
 }  // namespace game

@@ -1,9 +1,9 @@
 #include "game/ResultDisplay.h"
 
 #include "engine/core/Log.h"
+#include "engine/ui/PersistentCall.h"
 #include "game/ResultManager.h"
 #include "game/StageManager.h"
-#include "game/UiBinding.h"
 
 namespace game {
 
@@ -19,8 +19,11 @@ void ResultDisplay::Start() {
     engine::GameObject* sm = engine::GameObject::Find("StageManager");
     stage = sm ? sm->GetComponent<StageManager>() : nullptr;
     if (!stage) engine::Log::Error("ResultDisplay: no StageManager in the scene");
-    BindClick(FindDescendant(transform(), "NextButton"), [this] { NextOnClick(); });
-    BindClick(FindDescendant(transform(), "RetryButton"), [this] { RetryOnClick(); });
+}
+
+void ResultDisplay::RegisterButtonMethods() {
+    engine::MethodRegistry::Register<ResultDisplay>("NextOnClick", [](ResultDisplay& d) { d.NextOnClick(); });
+    engine::MethodRegistry::Register<ResultDisplay>("RetryOnClick", [](ResultDisplay& d) { d.RetryOnClick(); });
 }
 
 void ResultDisplay::UpdateResultManager() {

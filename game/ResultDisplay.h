@@ -15,6 +15,9 @@ public:
 
     static void Reflect(engine::TypeTable<ResultDisplay>&) {}
 
+    // The buttons name these in their authored "onClick" lists.
+    static void RegisterButtonMethods();
+
     void Start() override;
     void FixedUpdate() override;
     unsigned UsedCallbacks() const override { return kFixedUpdate; }

@@ -1,5 +1,7 @@
 #include "game/SpriteFlasher.h"
 
+#include <algorithm>
+
 #include "engine/core/Format.h"
 #include "engine/core/Time.h"
 
@@ -14,12 +16,18 @@ void SpriteFlasher::Start() {
 void SpriteFlasher::FixedUpdate() {
     if (!rend) return;
     engine::Color c = rend->color;
-    c.a = c.a > 0 ? c.a - sub : 1.0f;
+    if (c.a > 0) {
+        c.a -= sub;
+        // Float steps leave a residue of about 1e-7 where the fade should end exactly.
+        if (c.a < 1e-5f) c.a = std::min(c.a, 0.0f);
+    } else {
+        c.a = 1.0f;
+    }
     rend->color = c;
 }
 
 void FPSMonitor::Start() {
-    fpsText = nullptr;  // TEMP
+    fpsText = GetComponent<engine::Text>();
     frameCount = 0;
     prevTime = 0;
 }
@@ -29,7 +37,7 @@ void FPSMonitor::Update() {
     float now = static_cast<float>(engine::Time::realtimeSinceStartup());
     if (now - prevTime >= 0.5f) {
         fps = static_cast<float>(frameCount) / (now - prevTime);
-        (void)fpsText;  // TEMP
+        if (fpsText) fpsText->text = engine::ToText(fps);
         frameCount = 0;
         prevTime = static_cast<float>(engine::Time::realtimeSinceStartup());
     }

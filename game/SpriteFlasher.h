@@ -4,8 +4,6 @@
 #include "engine/scene/GameObject.h"
 #include "game/EngineTypes.h"
 
-namespace engine { class Text; }  // TEMP
-
 namespace game {
 
 class SpriteFlasher : public engine::Component {

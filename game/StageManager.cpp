@@ -10,16 +10,16 @@ namespace game {
 
 namespace {
 int& LaunchLevelSlot() {
-    static int level = [] {
-        engine::ResetRegistry::Add("game.StageManager.launchLevel",
-                                   [] { LaunchLevelSlot() = 0; });
-        return 0;
-    }();
+    static int level = 0;
     return level;
 }
 }  // namespace
 
-void StageManager::SetLaunchLevel(int level) { LaunchLevelSlot() = level > 0 ? level : 0; }
+void StageManager::SetLaunchLevel(int level) {
+    // Registered on every change: a process reset forgets its registrations.
+    engine::ResetRegistry::Add("game.StageManager.launchLevel", [] { LaunchLevelSlot() = 0; });
+    LaunchLevelSlot() = level > 0 ? level : 0;
+}
 int StageManager::LaunchLevel() { return LaunchLevelSlot(); }
 
 void StageManager::Reflect(engine::TypeTable<StageManager>& t) {

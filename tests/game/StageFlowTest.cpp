@@ -80,9 +80,7 @@ protected:
         auto* g = FindDescendant(display->transform(), n);
         return g && g->activeInHierarchy();
     }
-    const zk::ScoreSet* Record(int stage) {
-        return zk::StageScoreManager::Default().GetScoreSet(stage);
-    }
+    std::optional<zk::ScoreSet> Record(int stage) { return zk::StageScoreManager::Default().GetScoreSet(stage); }
 
     StageManager* manager = nullptr;
     ResultDisplay* display = nullptr;
@@ -136,8 +134,8 @@ TEST_F(StageFlowTest, RetryTwiceThenClearCarriesContinueCountTwoAndNextResetsIt)
     Target()->isDead = true;
     Steps(1);
     ASSERT_EQ(Result()->state, ResultManager::Cleared);
-    const zk::ScoreSet* r = Record(5);
-    ASSERT_NE(r, nullptr);
+    auto r = Record(5);
+    ASSERT_TRUE(r);
     EXPECT_EQ(r->clearCount, 1);
     EXPECT_EQ(r->lastContinueCount, 2);
     EXPECT_EQ(r->playCount, 3);  // the launch start and two restarts
@@ -146,7 +144,9 @@ TEST_F(StageFlowTest, RetryTwiceThenClearCarriesContinueCountTwoAndNextResetsIt)
     EXPECT_EQ(manager->current, 6);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), 6);
     Steps(1);
-    ASSERT_NE(Record(6), nullptr);
+    Target()->isDead = true;
+    Steps(1);
+    ASSERT_TRUE(Record(6));
     EXPECT_EQ(Record(6)->lastContinueCount, 0);
     EXPECT_EQ(zk::StageScoreManager::Default().MaxClearStageID(), 6);
 }
@@ -169,8 +169,8 @@ TEST_F(StageFlowTest, TornInTheFrameAllTargetsDiedCountsAsFailed) {
     Rope()->isTorn = true;
     Steps(1);
     EXPECT_EQ(Result()->state, ResultManager::Failed);
-    const zk::ScoreSet* r = Record(3);
-    ASSERT_NE(r, nullptr);
+    auto r = Record(3);
+    ASSERT_TRUE(r);
     EXPECT_EQ(r->clearCount, 0);
 }
 

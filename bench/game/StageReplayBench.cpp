@@ -1,0 +1,77 @@
+// BM_StageReplay/N: stage N's clearing replay played headless from a fresh process state
+// and data folder. "x_realtime" is game time simulated per second of wall time.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "engine/content/Resources.h"
+#include "engine/core/Application.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Reset.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/host/HeadlessHost.h"
+#include "engine/scene/World.h"
+#include "game/GameApp.h"
+#include "game/Replay.h"
+
+namespace {
+
+void FreshProcessState() {
+    engine::ResetRegistry::ResetAll();
+    engine::World::ResetCurrent();
+    engine::Time::Reset();
+    engine::Input::Reset();
+    engine::Screen::Reset();
+    engine::Application::Reset();
+    engine::PlayerPrefs::Reset();
+    engine::Resources::UnloadAll();
+    engine::Random::Seed(12345);
+    engine::Log::SetStderr(false);
+    engine::Log::ClearCapture();
+}
+
+void BM_StageReplay(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    char name[32];
+    std::snprintf(name, sizeof name, "/stage%02d.json", n);
+    std::string error;
+    auto replay = game::LoadReplayFile(std::string(ZK_REPLAY_DIR) + name, &error);
+    if (!replay) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    char tmpl[] = "/tmp/zk-bench-XXXXXX";
+    std::filesystem::path dir = mkdtemp(tmpl);
+    long long steps = 0;
+    int outcome = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshProcessState();
+        std::filesystem::remove_all(dir / "data");
+        engine::HeadlessHost::Options o;
+        o.width = replay->width;
+        o.height = replay->height;
+        o.dataDir = (dir / "data").string();
+        state.ResumeTiming();
+        engine::HeadlessHost host(o);
+        game::ReplayOutcome r = game::PlayReplayHeadless(host, *replay, n);
+        steps += r.steps;
+        outcome = r.state;
+    }
+    FreshProcessState();
+    std::filesystem::remove_all(dir);
+    if (outcome != 1) state.SkipWithError("the clearing replay did not clear its stage");
+    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(steps) * engine::Time::FixedDeltaTime, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StageReplay)->DenseRange(1, 12)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,102 @@
+// Replay files: what parses, what is refused with a reason, the round trip, and playback
+// scaled to another screen width.
+#include <gtest/gtest.h>
+
+#include "engine/core/Screen.h"
+#include "game/GameApp.h"
+#include "game/PointerFeed.h"
+#include "game/Replay.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace game {
+namespace {
+
+TEST(ReplayParse, RoundTrip) {
+    Replay r;
+    r.level = 7;
+    r.width = 540;
+    r.height = 960;
+    r.samples = {{{1.5f, 2.25f}, true}, {{300, 400}, false}};
+    std::string error;
+    auto back = ParseReplay(SerializeReplay(r), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->level, 7);
+    EXPECT_EQ(back->width, 540);
+    EXPECT_EQ(back->height, 960);
+    EXPECT_EQ(back->samples, r.samples);
+}
+
+TEST(ReplayParse, RefusesBadFilesWithAReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{", "not JSON"},
+        {"[]", "not a JSON object"},
+        {R"({"level": 0, "width": 540, "height": 960, "samples": []})", "level 0 does not exist"},
+        {R"({"level": -2, "width": 540, "height": 960, "samples": []})", "level -2 does not exist"},
+        {R"({"level": "one", "width": 540, "height": 960, "samples": []})", "\"level\" is not an integer"},
+        {R"({"level": 1, "width": 0, "height": 960, "samples": []})", "positive pixel sizes"},
+        {R"({"level": 1, "width": 540, "height": 960})", "\"samples\" must be an array"},
+        {R"({"level": 1, "width": 540, "height": 960, "samples": [[1, 2]]})", "sample 0 is not [x, y, held]"},
+        {R"({"level": 1, "width": 540, "height": 960, "samples": [[1, 2, 1], [1, "a", 0]]})", "sample 1"},
+        {R"({"level": 1, "width": 540, "height": 960, "samples": [[1e30, 2, 1]]})", "sample 0"},
+    };
+    for (auto [text, why] : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseReplay(text, &error)) << text;
+        EXPECT_NE(error.find(why), std::string::npos) << text << " -> " << error;
+    }
+}
+
+TEST(ReplayParse, LevelIsOptional) {
+    std::string error;
+    auto r = ParseReplay(R"({"width": 540, "height": 960, "samples": [[1, 2, true]]})", &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->level, 0);
+    EXPECT_TRUE(r->samples[0].held);
+}
+
+TEST(GameOptions, ParsesTheGameOptionsAndLeavesTheRest) {
+    std::vector<std::string> args = {"--headless", "--level", "4", "--replay", "a.json", "--size", "540x960"};
+    GameOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseGameOptions(args, o, &error)) << error;
+    EXPECT_EQ(o.level, 4);
+    EXPECT_EQ(o.replayFile, "a.json");
+    EXPECT_EQ(args, (std::vector<std::string>{"--headless", "--size", "540x960"}));
+    const std::vector<std::string> bad[] = {{"--level", "0"}, {"--level", "x"}, {"--level", "3x"}, {"--level"}, {"--record"}};
+    for (auto b : bad) {
+        GameOptions o2;
+        EXPECT_FALSE(ParseGameOptions(b, o2, &error)) << b[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+class ReplayPlayerTest : public testing::GameTest {};
+
+TEST_F(ReplayPlayerTest, FeedsOneSamplePerStepScaledToTheScreenWidthThenReleases) {
+    engine::Screen::SetSize(1080, 1920);
+    Replay r;
+    r.width = 540;
+    r.height = 960;
+    r.samples = {{{10, 20}, true}, {{30, 40}, true}};
+    auto* player = engine::GameObject::Create("Replay")->AddComponent<ReplayPlayer>();
+    player->SetReplay(r);
+    Steps(1);
+    EXPECT_EQ(PointerFeed::Current(), (PointerSample{{20, 40}, true}));
+    Steps(1);
+    EXPECT_EQ(PointerFeed::Current(), (PointerSample{{60, 80}, true}));
+    EXPECT_TRUE(player->finished());
+    Steps(1);
+    EXPECT_FALSE(PointerFeed::Current().held);
+    EXPECT_EQ(player->steps(), 3);
+    engine::DestroyImmediate(&player->gameObject());
+    EXPECT_FALSE(PointerFeed::HasOverride());
+}
+
+TEST_F(ReplayPlayerTest, ResultLineFormat) {
+    EXPECT_EQ(ResultLine({3, 1, 412}), "result level=3 outcome=cleared steps=412");
+    EXPECT_EQ(ResultLine({12, 2, 90}), "result level=12 outcome=failed steps=90");
+    EXPECT_EQ(ResultLine({1, 0, 5}), "result level=1 outcome=undecided steps=5");
+}
+
+}  // namespace
+}  // namespace game

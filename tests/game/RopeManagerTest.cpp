@@ -1,0 +1,236 @@
+// The rope manager's length control, thinning, texture stretch and collision handling,
+// against the real rope engine on a hand-built stage.
+#include <gtest/gtest.h>
+
+#include "engine/physics/Physics.h"
+#include "engine/rope/RopeModule.h"
+#include "game/ResultManager.h"
+#include "game/RopeManager.h"
+#include "game/TargetScaler.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+
+class RopeManagerTest : public testing::GameTest {
+protected:
+    // A stage with a rope of `cursors` cursors from (0, 1, 0) to (endX, 1, 0) of rest `length`.
+    void Make(int cursors, float endX, float length, bool withTarget = true) {
+        std::string cs;
+        for (int i = 0; i < cursors; ++i)
+            cs += R"(, {"type": "RopeCursor", "position": )" + engine::ToText(1.0f - static_cast<float>(i) / 100) + "}";
+        std::string t = R"({"name": "Stage", "tag": "Stage", "components": [{"type": "ResultManager"}], "children": [
+            {"name": "RopeFloor", "components": [{"type": "BoxCollider", "size": [200, 1, 20], "center": [0, -0.5, 0]}]},
+            {"name": "Rope Solver", "components": [{"type": "RopeSolver", "gravity": [0, 0, 0]},
+                {"type": "RopeManager", "rope": "Rope Solver/Rope", "mat": "TestRope/Torn"}], "children": [
+                {"name": "Start", "position": [0, 1, 0]},
+                {"name": "End", "position": [)" + engine::ToText(endX) + R"(, 1, 0]},
+                {"name": "Rope", "components": [{"type": "Rope", "startAttachment": "Rope Solver/Start",
+                    "endAttachment": "Rope Solver/End", "length": )" + engine::ToText(length) + R"(, "resolution": 0.1},
+                    {"type": "ExtrudedRopeRenderer"})" + cs + R"(]}]})";
+        if (withTarget)
+            t += R"(, {"name": "Enemy", "tag": "Enemy", "position": [0, 0, 5], "components": [{"type": "TargetScaler"}],
+                      "children": [{"name": "BindDetector", "components": [{"type": "CapsuleCollider", "isTrigger": true}]}]},
+                     {"name": "Blade", "position": [0, 0, -5], "components": [{"type": "BoxCollider"}]})";
+        t += "]}";
+        engine::Resources::Add<engine::RopeCollisionMaterial>("TestRope/Torn", std::make_unique<engine::RopeCollisionMaterial>(0.9f));
+        stage = Build(t);
+        ASSERT_NE(stage, nullptr);
+        Steps(1);
+        manager = FindRopeManager();
+        ASSERT_NE(manager, nullptr);
+        rope = manager->rope;
+        ASSERT_NE(rope, nullptr);
+        ASSERT_EQ(static_cast<int>(manager->cursors.size()), cursors);
+    }
+    int ColliderOf(const char* name) {
+        GameObject* g = stage->transform().Find(name) ? &stage->transform().Find(name)->gameObject() : nullptr;
+        if (!g) g = GameObject::Find(name);
+        return g->GetComponent<engine::Collider>()->index();
+    }
+    // A particle that is the first particle of structural element i.
+    int ParticleOfElement(int i) { return rope->elements().at(static_cast<size_t>(i)).particle1; }
+    void Report(std::vector<engine::RopeContact> c) { manager->OnCollision(c); }
+    engine::RopeContact Contact(int particle, const char* collider) { return {particle, ColliderOf(collider)}; }
+
+    GameObject* stage = nullptr;
+    RopeManager* manager = nullptr;
+    engine::Rope* rope = nullptr;
+};
+
+TEST_F(RopeManagerTest, CursorsAreOrderedFromTheEnd) {
+    Make(4, 3, 0);
+    ASSERT_EQ(manager->cursors.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(manager->cursors[i]->position(), 1.0f - static_cast<float>(i) / 100, 1e-6f);
+    EXPECT_FLOAT_EQ(manager->initLength, rope->restLength());
+    ASSERT_EQ(manager->targets.size(), 1u);
+    EXPECT_NE(manager->scaler[0], nullptr);
+}
+
+TEST_F(RopeManagerTest, StretchedFreeRopeGrowsByTheCursorCountUntilFourHundredEightyParticles) {
+    Make(3, 100, 47, false);
+    // Bring the rope to exactly 479 active particles.
+    int guard = 0;
+    while (rope->activeParticleCount() != 479 && guard++ < 2000) {
+        float step = rope->activeParticleCount() < 479 ? 0.01f : -0.01f;
+        manager->cursors[0]->ChangeLength(rope->restLength() + step);
+    }
+    ASSERT_EQ(rope->activeParticleCount(), 479);
+    ASSERT_GT(rope->CalculateLength(), rope->restLength() * 1.17f);
+    float before = rope->restLength();
+    manager->FixedUpdate();
+    EXPECT_NEAR(rope->restLength(), before + 3 * 0.02f, 1e-4f);
+    while (rope->activeParticleCount() < 480 && guard++ < 4000) manager->cursors[0]->ChangeLength(rope->restLength() + 0.005f);
+    ASSERT_EQ(rope->activeParticleCount(), 480);
+    before = rope->restLength();
+    manager->FixedUpdate();
+    EXPECT_FLOAT_EQ(rope->restLength(), before);
+}
+
+TEST_F(RopeManagerTest, SlackRopeLongerThanItsStartGivesLengthBack) {
+    Make(2, 2, 0, false);  // laid out straight: measured as long as its rest length
+    manager->cursors[0]->ChangeLength(manager->initLength + 1.0f);
+    ASSERT_LT(rope->CalculateLength(), rope->restLength() * 1.1f);
+    float before = rope->restLength();
+    manager->FixedUpdate();
+    EXPECT_NEAR(rope->restLength(), before - 2 * 0.1f, 1e-4f);
+    // Not longer than the start plus 0.8: kept.
+    manager->cursors[0]->ChangeLength(manager->initLength + 0.8f);
+    before = rope->restLength();
+    manager->FixedUpdate();
+    EXPECT_FLOAT_EQ(rope->restLength(), before);
+}
+
+TEST_F(RopeManagerTest, FixedRopeTightensAndASingleCursorGetsTwoCalls) {
+    Make(1, 2, 0, false);
+    manager->cursors[0]->ChangeLength(manager->initLength + 3.0f);
+    manager->isTying = true;
+    manager->lastTying = true;
+    float before = rope->restLength();
+    manager->FixedUpdate();
+    EXPECT_EQ(manager->tyingTime, 1);
+    EXPECT_NEAR(rope->restLength(), before - 2 * 0.12f, 1e-4f);
+    // At a turntable pin the clock does not run.
+    manager->lastTying = false;
+    manager->FixedUpdate();
+    EXPECT_EQ(manager->tyingTime, 1);
+    // Not longer than the start plus 1.6: no more tightening.
+    manager->cursors[0]->ChangeLength(manager->initLength + 1.6f);
+    before = rope->restLength();
+    manager->FixedUpdate();
+    EXPECT_FLOAT_EQ(rope->restLength(), before);
+}
+
+TEST_F(RopeManagerTest, ThinsOnlyFromStepSixtyOneToEightyFour) {
+    Make(1, 2, 0, false);
+    manager->isTying = true;
+    manager->lastTying = true;
+    const std::pair<int, bool> cases[] = {{60, false}, {61, true}, {84, true}, {85, false}};
+    for (auto [T, thins] : cases) {
+        manager->ext->SetThicknessScale(1.0f);
+        manager->tyingTime = T - 1;  // the step counts up first
+        manager->FixedUpdate();
+        ASSERT_EQ(manager->tyingTime, T);
+        EXPECT_FLOAT_EQ(manager->ext->thicknessScale(), thins ? 1.0f - 0.023f : 1.0f) << T;
+    }
+    // Stops at 0.7 or less, and goes on after the end is let go while the clock is in range.
+    manager->ext->SetThicknessScale(0.71f);
+    manager->tyingTime = 70;
+    manager->isTying = false;
+    manager->FixedUpdate();
+    EXPECT_FLOAT_EQ(manager->ext->thicknessScale(), 0.71f - 0.023f);
+    manager->FixedUpdate();
+    EXPECT_FLOAT_EQ(manager->ext->thicknessScale(), 0.71f - 0.023f);
+}
+
+TEST_F(RopeManagerTest, TextureStretchFollowsTheMeasuredLengthEvenWhenTorn) {
+    Make(1, 3, 0, false);
+    manager->isTorn = true;
+    manager->FixedUpdate();
+    EXPECT_NEAR(manager->ext->textureScale().y, rope->CalculateLength() / manager->initLength, 1e-5f);
+}
+
+TEST_F(RopeManagerTest, BladeOnTwoReportsThenNoneDoesNotCut) {
+    Make(1, 3, 0);
+    int p = ParticleOfElement(10);
+    Report({Contact(p, "Blade")});
+    Report({Contact(p, "Blade")});
+    EXPECT_EQ(manager->TearResistLimit, 2);
+    Report({});
+    EXPECT_EQ(manager->TearResistLimit, 0);
+    Report({Contact(p, "Blade")});
+    Report({Contact(p, "Blade")});
+    EXPECT_FALSE(manager->isTorn);
+}
+
+TEST_F(RopeManagerTest, ThirdConsecutiveBladeReportCutsTheRope) {
+    Make(1, 3, 0);
+    engine::RopeSolver* solver = manager->solver;
+    size_t handlers = solver->OnCollision.Count();
+    int p = ParticleOfElement(10);
+    for (int i = 0; i < 3; ++i) Report({Contact(p, "Blade")});
+    EXPECT_TRUE(manager->isTorn);
+    EXPECT_EQ(rope->pieceCount(), 2);
+    EXPECT_FALSE(stage->transform().Find("RopeFloor")->gameObject().activeSelf());
+    EXPECT_EQ(rope->collisionMaterial(), engine::Resources::Load<engine::RopeCollisionMaterial>("TestRope/Torn"));
+    EXPECT_EQ(solver->OnCollision.Count(), handlers - 1);
+    // Reports after the cut are ignored.
+    manager->scaler[0]->bind = 5;
+    Report({Contact(p, "BindDetector")});
+    EXPECT_EQ(manager->scaler[0]->bind, 5);
+}
+
+TEST_F(RopeManagerTest, BladeAtEitherEndNeverCutsAndTheCountKeepsRising) {
+    Make(1, 3, 0);
+    int n = rope->activeParticleCount();
+    const int elements[] = {0, 1, n - 2, n - 1};
+    for (int e : elements) {
+        if (e >= static_cast<int>(rope->elements().size())) continue;
+        manager->TearResistLimit = 0;
+        int p = ParticleOfElement(e);
+        for (int i = 0; i < 4; ++i) Report({Contact(p, "Blade")});
+        EXPECT_FALSE(manager->isTorn) << e;
+        EXPECT_EQ(manager->TearResistLimit, 4) << e;
+    }
+}
+
+TEST_F(RopeManagerTest, BindContactsAfterABladeContactAreNotCounted) {
+    Make(1, 3, 0);
+    int p = ParticleOfElement(5);
+    Report({Contact(p, "BindDetector"), Contact(p + 1, "BindDetector"), Contact(p, "Blade"), Contact(p + 2, "BindDetector")});
+    EXPECT_EQ(manager->scaler[0]->bind, 2);
+    EXPECT_EQ(manager->TearResistLimit, 1);
+    Report({Contact(p, "BindDetector")});
+    EXPECT_EQ(manager->scaler[0]->bind, 1);
+    EXPECT_EQ(manager->TearResistLimit, 0);
+    Report({});
+    EXPECT_EQ(manager->scaler[0]->bind, 0);
+}
+
+TEST_F(RopeManagerTest, ClearedStageIgnoresReports) {
+    Make(1, 3, 0);
+    manager->result->state = ResultManager::Cleared;
+    int p = ParticleOfElement(10);
+    for (int i = 0; i < 5; ++i) Report({Contact(p, "Blade")});
+    EXPECT_FALSE(manager->isTorn);
+    EXPECT_EQ(manager->TearResistLimit, 0);
+}
+
+TEST_F(RopeManagerTest, StageWithoutTargetsOnlyWatchesBlades) {
+    Make(1, 3, 0, false);
+    EXPECT_TRUE(manager->targets.empty());
+    EXPECT_TRUE(manager->scaler.empty());
+    manager->result->state = ResultManager::InPlay;  // such a stage clears at once; watch it in play
+    GameObject* blade = GameObject::Create("SawBlade", &stage->transform());
+    blade->AddComponent<engine::BoxCollider>();
+    int p = ParticleOfElement(10);
+    int index = blade->GetComponent<engine::Collider>()->index();
+    ASSERT_GE(index, 0);
+    for (int i = 0; i < 3; ++i) Report({{p, index}});
+    EXPECT_TRUE(manager->isTorn);
+}
+
+}  // namespace
+}  // namespace game
