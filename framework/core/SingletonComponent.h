@@ -6,9 +6,9 @@
 //       void AwakeValidly() override { DontDestroyOnLoad(); ... }
 //   };
 //
-// A duplicate that wakes while an instance is alive removes itself (the component only,
-// not its object) before any other callback, and its AwakeValidly() never runs. Main
-// thread only.
+// A duplicate that wakes while an instance is alive disables itself at once and is removed
+// at the end of the frame (the component only, not its object); it gets no other callback
+// but OnDestroy, and its AwakeValidly() never runs. Main thread only.
 #include <exception>
 #include <string>
 
@@ -57,7 +57,11 @@ public:
         T* self = static_cast<T*>(this);
         T* current = instance.Get();
         if (current && current != self) {
-            engine::DestroyImmediate(this);
+            // Disabled now, so it gets no further callback; removed at the end of the frame.
+            // (Removing it at once would shift the object's component list while the engine
+            // is waking the rest of it.)
+            SetEnabled(false);
+            engine::Destroy(this);
             return;
         }
         if (!current) Register(self);

@@ -70,11 +70,13 @@ TEST_F(SingletonComponentTest, ADuplicateRemovesItselfWithoutSettingUp) {
     EXPECT_TRUE(a->setUp);
     EXPECT_FALSE(b->setUp);
     EXPECT_EQ(Jukebox::awakeValidlyCalls, 1);
+    EXPECT_FALSE(b->enabled());
+    EXPECT_EQ(Jukebox::Instance(), a);
+    host->RunFrame();
     // Only the component goes; its object stays.
     EXPECT_EQ(second->GetComponent<Jukebox>(), nullptr);
     EXPECT_EQ(GameObject::Find("Second"), second);
-    EXPECT_EQ(Jukebox::Instance(), a);
-    host->RunFrames(2);
+    host->RunFrame();
     EXPECT_EQ(Jukebox::Instance(), a);
     EXPECT_EQ(Jukebox::awakeValidlyCalls, 1);
 }
@@ -110,6 +112,32 @@ TEST_F(SingletonComponentTest, AResetForgetsTheInstance) {
     Jukebox::Instance();
     engine::testing::ResetProcessState();
     EXPECT_FALSE(Jukebox::IsInstantiated());
+}
+
+}  // namespace
+
+namespace {
+
+struct Neighbour : engine::Component {
+    bool awoken = false;
+    bool enabledOnce = false;
+    void Awake() override { awoken = true; }
+    void OnEnable() override { enabledOnce = true; }
+};
+
+TEST_F(SingletonComponentTest, ADuplicateWakingWithItsObjectLeavesTheOtherComponentsAwake) {
+    Jukebox::Instance();
+    GameObject* later = GameObject::Create("Later");
+    later->SetActive(false);
+    later->AddComponent<Jukebox>();
+    auto* neighbour = later->AddComponent<Neighbour>();
+    later->SetActive(true);  // both wake now, the duplicate first
+    EXPECT_TRUE(neighbour->awoken);
+    EXPECT_TRUE(neighbour->enabledOnce);
+    host->RunFrame();
+    EXPECT_EQ(later->GetComponent<Jukebox>(), nullptr);
+    EXPECT_EQ(later->GetComponent<Neighbour>(), neighbour);
+    EXPECT_EQ(Jukebox::awakeValidlyCalls, 1);
 }
 
 }  // namespace
