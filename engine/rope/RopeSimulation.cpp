@@ -392,7 +392,10 @@ void RopeSimulation::Unpack(float dt) {
 }
 
 void RopeSimulation::PrepareElements(float h) {
-    const float alphaPerLength = settings.compliance > 0 ? settings.compliance / (h * h) : 0.0f;
+    // A floor on the compliance (stiffer than any rope content needs) keeps a rope pulled
+    // straight between two held ends, which has no exact solution, from jumping about.
+    constexpr float kMinCompliance = 1e-6f;
+    const float alphaPerLength = std::max(settings.compliance, kMinCompliance) / (h * h);
     for (const PackedPiece& pp : packed_) {
         for (int k = 0; k + 1 < pp.particles; ++k) {
             const int e = pp.firstElement + k;

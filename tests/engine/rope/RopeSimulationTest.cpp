@@ -221,10 +221,10 @@ TEST_F(RopeSimulationTest, FastDraggedEndDoesNotCarryTheRopeThroughAThinBlade) {
                 // No particle inside the blade...
                 EXPECT_FALSE(std::fabs(a.x - 2) < 0.05f && std::fabs(a.z) < 1.0f)
                     << "substeps " << substeps << " step " << step;
-                // ...and no element crossing its plane through it.
+                // ...and no element crossing its plane through it (beside it is fine).
                 if ((a.x - 2) * (b.x - 2) < 0) {
                     float k = (2 - a.x) / (b.x - a.x);
-                    EXPECT_GT(a.z + (b.z - a.z) * k, 0.95f)
+                    EXPECT_GT(std::fabs(a.z + (b.z - a.z) * k), 0.95f)
                         << "substeps " << substeps << " step " << step;
                 }
             }
