@@ -36,10 +36,10 @@ void EventSystem::Update() {
         }
 }
 
-std::vector<RaycastHit> EventSystem::RaycastAll(Vec2 p) {
+std::vector<UIRaycastHit> EventSystem::RaycastAll(Vec2 p) {
     UISystem::UpdateLayout();
     std::vector<UIGraphicEntry> all = UISystem::CollectGraphics();
-    std::vector<RaycastHit> hits;
+    std::vector<UIRaycastHit> hits;
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         Graphic* g = it->graphic;
         if (!g->raycastTarget) continue;
@@ -128,7 +128,7 @@ void StandaloneInputModule::ProcessPointer(int id, Vec2 pos, bool pressedNow, bo
     p.delta = known ? pos - p.position : Vec2{};
     p.position = pos;
 
-    std::vector<RaycastHit> hits = EventSystem::RaycastAll(pos);
+    std::vector<UIRaycastHit> hits = EventSystem::RaycastAll(pos);
     GameObject* hit = hits.empty() ? nullptr : hits.front().gameObject;
     // The mouse hovers; a finger is only over something while it touches.
     if (id < 0 || held || pressedNow) SetEnter(p, hit);

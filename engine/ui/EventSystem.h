@@ -58,7 +58,7 @@ bool Execute(GameObject* go, F&& f) {
 }
 }  // namespace ExecuteEvents
 
-struct RaycastHit {
+struct UIRaycastHit {
     Graphic* graphic = nullptr;
     GameObject* gameObject = nullptr;
 };
@@ -81,7 +81,7 @@ public:
 
     // Graphics under a screen point, top-most first (respecting canvas order, canvas
     // groups that do not block, and clipping).
-    static std::vector<RaycastHit> RaycastAll(Vec2 screen);
+    static std::vector<UIRaycastHit> RaycastAll(Vec2 screen);
     // Whether the pointer (-1: the mouse; else a touch's finger id) is over a UI graphic.
     bool IsPointerOverGameObject(int pointerId = -1) const;
 

@@ -1,0 +1,75 @@
+#include <filesystem>
+
+#include "engine/render/Font.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "tests/support/EngineTest.h"
+
+namespace engine::testing {
+namespace {
+
+class Assets : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterRenderTypes();
+    }
+};
+
+TEST_F(Assets, GeneratedRoundedRectIsOpaqueInsideAndClearInTheCorners) {
+    auto t = Texture::Generate("roundedRect", Json{{"size", 64}, {"radius", 20}});
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->GetPixel(32, 32).a, 1, 1e-3f);
+    EXPECT_NEAR(t->GetPixel(0, 0).a, 0, 1e-3f);
+    EXPECT_NEAR(t->GetPixel(63, 63).a, 0, 1e-3f);
+    EXPECT_NEAR(t->GetPixel(32, 0).a, 1, 0.5f);  // the straight edge is covered
+    EXPECT_EQ(Texture::Generate("plaid", Json::object()), nullptr);
+}
+
+TEST_F(Assets, PngWrittenThenReadGivesTheSamePixels) {
+    Texture t(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) t.SetPixel(x, y, {x / 4.0f, y / 2.0f, 0.5f, 1});
+    std::string file = (dataDir / "shot.png").string();
+    ASSERT_TRUE(WritePng(file, 5, 3, t.pixels));
+    auto back = Texture::LoadFile(file);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->width, 5);
+    ASSERT_EQ(back->height, 3);
+    EXPECT_EQ(back->pixels, t.pixels) << "rows keep their order (bottom first)";
+    std::string err;
+    EXPECT_FALSE(WritePng(file, 0, 0, {}, &err));
+    EXPECT_FALSE(err.empty());
+}
+
+TEST_F(Assets, MissingTextureOrFontIsAnErrorNamingIt) {
+    EXPECT_EQ(Texture::LoadFile((dataDir / "nope.png").string()), nullptr);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "nope.png"));
+    EXPECT_EQ(Font::LoadFile("/nonexistent/Font.ttf"), nullptr);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "/nonexistent/Font.ttf"));
+    Resources::SetOverride("Materials/Broken", R"({"type": "Material", "color": "#ff0000", "texture": "Textures/Gone"})");
+    Material* m = Resources::Load<Material>("Materials/Broken");
+    ASSERT_NE(m, nullptr) << "the material loads with what is there";
+    EXPECT_EQ(m->texture, nullptr);
+    EXPECT_EQ(m->color, (Color{1, 0, 0, 1}));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Textures/Gone"));
+    Resources::SetOverride("Textures/Escape", R"({"type": "Texture", "file": "../../etc/passwd"})");
+    EXPECT_EQ(Resources::Load<Texture>("Textures/Escape"), nullptr);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "inside the content folder"));
+}
+
+TEST_F(Assets, FontAtlasHasTheGlyphsScreensUse) {
+    Font* f = Font::Default();
+    ASSERT_NE(f, nullptr);
+    const FontAtlas& a = f->Atlas(32);
+    for (int cp : {int{'A'}, int{'z'}, int{'0'}, int{'!'}, 0xE9, 0x2026, 0x2605}) EXPECT_NE(a.Find(cp), nullptr) << cp;
+    EXPECT_GT(a.ascent, 20);
+    EXPECT_LT(a.descent, 0);
+    EXPECT_GE(a.texture.width, 256);
+    EXPECT_EQ(&f->Atlas(32), &a) << "built once per size";
+}
+
+}  // namespace
+}  // namespace engine::testing
