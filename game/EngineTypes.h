@@ -2,6 +2,7 @@
 // The engine modules the game components are built on.
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/ui/UITypes.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"

@@ -20,6 +20,7 @@ void RegisterGameTypes() {
     engine::RegisterPhysicsTypes();
     engine::RegisterRopeTypes();
     engine::RegisterRenderTypes();
+    engine::RegisterUITypes();
     using engine::ComponentRegistry;
     ComponentRegistry::Register<StageManager>();
     ComponentRegistry::Register<ResultManager>();
