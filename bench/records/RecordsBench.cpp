@@ -51,13 +51,14 @@ BENCHMARK(BM_EncryptedPrefsSetString16);
 
 // The same cryptographic work with bare OpenSSL calls: encrypt and Base64 the key and the
 // value with a derived key and IV, one cipher context per text.
-std::string BareEncrypt(const std::array<unsigned char, 32>& key, const std::array<unsigned char, 16>& iv,
-                        const std::string& text) {
+std::string BareEncrypt(const std::array<unsigned char, 32>& key,
+                        const std::array<unsigned char, 16>& iv, const std::string& text) {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     unsigned char out[64];
     int n1 = 0, n2 = 0;
     EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key.data(), iv.data());
-    EVP_EncryptUpdate(ctx, out, &n1, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    EVP_EncryptUpdate(ctx, out, &n1, reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<int>(text.size()));
     EVP_EncryptFinal_ex(ctx, out + n1, &n2);
     EVP_CIPHER_CTX_free(ctx);
     unsigned char b64[100];
@@ -70,8 +71,8 @@ void BM_BareOpenSslKeyAndValue16(benchmark::State& state) {
     const auto& s = zk::BuildSettings::Instance();
     unsigned char dk[48];
     PKCS5_PBKDF2_HMAC(s.prefsPassword.data(), static_cast<int>(s.prefsPassword.size()),
-                      reinterpret_cast<const unsigned char*>(s.prefsSalt.data()), static_cast<int>(s.prefsSalt.size()),
-                      1000, EVP_sha1(), 48, dk);
+                      reinterpret_cast<const unsigned char*>(s.prefsSalt.data()),
+                      static_cast<int>(s.prefsSalt.size()), 1000, EVP_sha1(), 48, dk);
     std::array<unsigned char, 32> key;
     std::array<unsigned char, 16> iv;
     std::copy(dk, dk + 32, key.begin());

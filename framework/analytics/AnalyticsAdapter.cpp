@@ -17,10 +17,14 @@ std::string TextOf(const ParamValue& v) {
     return std::visit(
         [](const auto& x) -> std::string {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return "";
-            else if constexpr (std::is_same_v<T, std::string>) return x;
-            else if constexpr (std::is_same_v<T, OtherValue>) return x.text;
-            else return engine::Format("{0}", x);
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return "";
+            else if constexpr (std::is_same_v<T, std::string>)
+                return x;
+            else if constexpr (std::is_same_v<T, OtherValue>)
+                return x.text;
+            else
+                return engine::Format("{0}", x);
         },
         v);
 }
@@ -31,9 +35,12 @@ std::optional<double> NumberOf(const ParamValue& v) {
     return std::visit(
         [](const auto& x) -> std::optional<double> {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, bool>) return x ? 1.0 : 0.0;
-            else if constexpr (std::is_arithmetic_v<T>) return static_cast<double>(x);
-            else return std::nullopt;
+            if constexpr (std::is_same_v<T, bool>)
+                return x ? 1.0 : 0.0;
+            else if constexpr (std::is_arithmetic_v<T>)
+                return static_cast<double>(x);
+            else
+                return std::nullopt;
         },
         v);
 }
@@ -48,9 +55,12 @@ std::optional<platform::AnalyticsValue> SdkValueOf(const ParamValue& v) {
     return std::visit(
         [](const auto& x) -> std::optional<platform::AnalyticsValue> {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return std::nullopt;
-            else if constexpr (std::is_same_v<T, OtherValue>) return platform::AnalyticsValue(x.text);
-            else return platform::AnalyticsValue(x);
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return std::nullopt;
+            else if constexpr (std::is_same_v<T, OtherValue>)
+                return platform::AnalyticsValue(x.text);
+            else
+                return platform::AnalyticsValue(x);
         },
         v);
 }
@@ -62,7 +72,8 @@ bool LogAnalyticsAdapter::SendEventCore(const IEventKey& key, const Parameters& 
     std::string text = engine::Format("AnalyticsEvent:{0}", key.EventName());
     const auto& names = key.ParameterNames();
     for (size_t i = 0; i < parameters.size(); ++i)
-        text += ", " + engine::Format("{0}={1}", i < names.size() ? names[i] : std::string("?"), TextOf(parameters[i]));
+        text += ", " + engine::Format("{0}={1}", i < names.size() ? names[i] : std::string("?"),
+                                      TextOf(parameters[i]));
     engine::Log::Info(text);
     return true;
 }
@@ -82,7 +93,8 @@ bool FilteredAnalyticsAdapter::SendEventCore(const IEventKey& key, const Paramet
 // ---- Firebase ----
 
 std::unique_ptr<FirebaseAnalyticsAdapter> FirebaseAnalyticsAdapter::CreateDefault() {
-    return std::make_unique<FirebaseAnalyticsAdapter>(std::vector<FilterPtr>{std::make_shared<AllFilter>()});
+    return std::make_unique<FirebaseAnalyticsAdapter>(
+        std::vector<FilterPtr>{std::make_shared<AllFilter>()});
 }
 
 void FirebaseAnalyticsAdapter::Send(const IEventKey& key, const Parameters& parameters) {
@@ -93,12 +105,14 @@ void FirebaseAnalyticsAdapter::Send(const IEventKey& key, const Parameters& para
         std::vector<ParamType> types;
         Parameters values;
     };
-    auto event = std::make_shared<Pending>(Pending{key.EventName(), key.ParameterNames(), key.ParameterTypes(), parameters});
+    auto event = std::make_shared<Pending>(
+        Pending{key.EventName(), key.ParameterNames(), key.ParameterTypes(), parameters});
     auto deliver = [event] {
         std::vector<platform::FirebaseParameter> out;
         for (size_t i = 0; i < event->values.size(); ++i) {
             const ParamValue& v = event->values[i];
-            if (std::holds_alternative<std::monostate>(v)) return;  // an absent text drops the event
+            if (std::holds_alternative<std::monostate>(v))
+                return;  // an absent text drops the event
             const std::string& n = i < event->names.size() ? event->names[i] : std::string();
             ParamType t = i < event->types.size() ? event->types[i] : ParamType::Other;
             switch (t) {
@@ -117,7 +131,8 @@ void FirebaseAnalyticsAdapter::Send(const IEventKey& key, const Parameters& para
                         continue;
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
             out.push_back({n, TextOf(v)});
         }
@@ -141,7 +156,8 @@ void FirebaseAnalyticsAdapter::Send(const IEventKey& key, const Parameters& para
 // ---- Facebook ----
 
 std::unique_ptr<FacebookAnalyticsAdapter> FacebookAnalyticsAdapter::CreateDefault() {
-    return std::make_unique<FacebookAnalyticsAdapter>(std::vector<FilterPtr>{std::make_shared<AllFilter>()});
+    return std::make_unique<FacebookAnalyticsAdapter>(
+        std::vector<FilterPtr>{std::make_shared<AllFilter>()});
 }
 
 void FacebookAnalyticsAdapter::Send(const IEventKey& key, const Parameters& parameters) {
@@ -170,24 +186,32 @@ void FacebookAnalyticsAdapter::Send(const IEventKey& key, const Parameters& para
         const ParamValue& v = parameters[i];
         auto pm = paramNames.find(names[i]);
         const std::string pname = pm == paramNames.end() ? names[i] : pm->second;
-        if (auto* b = std::get_if<bool>(&v)) values[pname] = int32_t{*b ? 1 : 0};
-        else if (auto sdk = SdkValueOf(v)) values[pname] = *sdk;
+        if (auto* b = std::get_if<bool>(&v))
+            values[pname] = int32_t{*b ? 1 : 0};
+        else if (auto sdk = SdkValueOf(v))
+            values[pname] = *sdk;
         if (summed.count(names[i])) {
-            if (auto* a = std::get_if<int32_t>(&v)) valueToSum = static_cast<float>(*a);
-            else if (auto* f = std::get_if<float>(&v)) valueToSum = *f;
-            else if (auto* l = std::get_if<int64_t>(&v)) valueToSum = static_cast<float>(*l);
+            if (auto* a = std::get_if<int32_t>(&v))
+                valueToSum = static_cast<float>(*a);
+            else if (auto* f = std::get_if<float>(&v))
+                valueToSum = *f;
+            else if (auto* l = std::get_if<int64_t>(&v))
+                valueToSum = static_cast<float>(*l);
         }
     }
     if (name == "fb_mobile_rate") values["fb_max_rating_value"] = int32_t{5};
     auto& fb = platform::AnalyticsSdks::Facebook();
-    if (!values.empty()) fb.LogAppEvent(name, valueToSum, values);
-    else fb.LogAppEvent(name, std::nullopt, std::nullopt);
+    if (!values.empty())
+        fb.LogAppEvent(name, valueToSum, values);
+    else
+        fb.LogAppEvent(name, std::nullopt, std::nullopt);
 }
 
 // ---- Tenjin ----
 
 TenjinAdapter::TenjinAdapter(const std::vector<const IEventKey*>& keys)
-    : FilteredAnalyticsAdapter(std::vector<FilterPtr>{std::make_shared<EventKeyListFilter>(keys)}) {}
+    : FilteredAnalyticsAdapter(std::vector<FilterPtr>{std::make_shared<EventKeyListFilter>(keys)}) {
+}
 
 std::unique_ptr<TenjinAdapter> TenjinAdapter::CreateDefault() {
     using E = DefaultEventKeys::EventName;
@@ -201,13 +225,15 @@ void TenjinAdapter::Send(const IEventKey& key, const Parameters& parameters) {
         tenjin.SendEvent(key.EventName());
         return;
     }
-    tenjin.SendEvent(key.EventName(), TextOf(parameters.at(static_cast<size_t>(key.MainParamIndex()))));
+    tenjin.SendEvent(key.EventName(),
+                     TextOf(parameters.at(static_cast<size_t>(key.MainParamIndex()))));
 }
 
 // ---- engine analytics ----
 
 std::unique_ptr<EngineAnalyticsAdapter> EngineAnalyticsAdapter::CreateDefault() {
-    return std::make_unique<EngineAnalyticsAdapter>(std::vector<FilterPtr>{std::make_shared<AllFilter>()});
+    return std::make_unique<EngineAnalyticsAdapter>(
+        std::vector<FilterPtr>{std::make_shared<AllFilter>()});
 }
 
 void EngineAnalyticsAdapter::Send(const IEventKey& key, const Parameters& parameters) {
@@ -219,7 +245,8 @@ void EngineAnalyticsAdapter::Send(const IEventKey& key, const Parameters& parame
     std::map<std::string, platform::AnalyticsValue> values;
     const auto& names = key.ParameterNames();
     for (int i = 0; i < key.ParameterCount() && static_cast<size_t>(i) < parameters.size(); ++i)
-        if (auto v = SdkValueOf(parameters[static_cast<size_t>(i)])) values[names[static_cast<size_t>(i)]] = *v;
+        if (auto v = SdkValueOf(parameters[static_cast<size_t>(i)]))
+            values[names[static_cast<size_t>(i)]] = *v;
     sdk.CustomEvent(key.EventName(), values);
 }
 
@@ -265,10 +292,14 @@ void AnalyticsManager::AddAdapter(std::unique_ptr<IAdapter> adapter) {
 void AnalyticsManager::Activate(bool active) {
     auto& services = AnalyticsServices::Instance();
     for (auto& a : adapters) {
-        if (dynamic_cast<TenjinAdapter*>(a.get())) services.InitTenjin(active);
-        else if (dynamic_cast<FirebaseAnalyticsAdapter*>(a.get())) services.InitFirebaseAnalytics(active);
-        else if (dynamic_cast<FacebookAnalyticsAdapter*>(a.get())) services.InitFacebookAnalytics();
-        else if (dynamic_cast<LogAnalyticsAdapter*>(a.get())) engine::Log::Info("Initizalize AnalyticsServices.");
+        if (dynamic_cast<TenjinAdapter*>(a.get()))
+            services.InitTenjin(active);
+        else if (dynamic_cast<FirebaseAnalyticsAdapter*>(a.get()))
+            services.InitFirebaseAnalytics(active);
+        else if (dynamic_cast<FacebookAnalyticsAdapter*>(a.get()))
+            services.InitFacebookAnalytics();
+        else if (dynamic_cast<LogAnalyticsAdapter*>(a.get()))
+            engine::Log::Info("Initizalize AnalyticsServices.");
     }
     services.SetDeeplink();
 }

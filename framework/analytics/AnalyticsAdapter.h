@@ -20,13 +20,15 @@ struct OtherValue {
     std::string text;
 };
 // One parameter value with its runtime type; monostate is an absent value.
-using ParamValue = std::variant<std::monostate, std::string, bool, int32_t, int64_t, float, double, OtherValue>;
+using ParamValue =
+    std::variant<std::monostate, std::string, bool, int32_t, int64_t, float, double, OtherValue>;
 using Parameters = std::vector<ParamValue>;
 
 template <class T>
 ParamValue ToParamValue(const T& v) {
-    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, int32_t> ||
-                  std::is_same_v<T, int64_t> || std::is_same_v<T, float> || std::is_same_v<T, double>)
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool> ||
+                  std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
+                  std::is_same_v<T, float> || std::is_same_v<T, double>)
         return v;
     else
         return OtherValue{engine::Format("{0}", v)};
@@ -64,7 +66,8 @@ public:
 class FilteredAnalyticsAdapter : public AnalyticsAdapter {
 public:
     FilteredAnalyticsAdapter() = default;
-    explicit FilteredAnalyticsAdapter(std::vector<FilterPtr> filters) : filters(std::move(filters)) {}
+    explicit FilteredAnalyticsAdapter(std::vector<FilterPtr> filters)
+        : filters(std::move(filters)) {}
     template <class... F>
     void AddFilter(F... f) {
         (filters.push_back(FilterPtr(std::move(f))), ...);

@@ -49,8 +49,10 @@ platform::ITenjinClient& AnalyticsServices::TenjinService() {
 void AnalyticsServices::InitTenjin(bool active) {
     if (isTenjinInited) return;
     auto& tenjin = TenjinService();
-    if (active) tenjin.OptIn();
-    else tenjin.OptOut();
+    if (active)
+        tenjin.OptIn();
+    else
+        tenjin.OptOut();
     tenjin.Connect();
     if (auto* detector = ApplicationStatusDetector::Instance()) {
         resumeToken = detector->OnResume.Subscribe([](engine::Duration away) {
@@ -82,14 +84,17 @@ void AnalyticsServices::InitFirebaseAnalytics(bool active) {
     isFirebaseAnalyticsInited = true;
 }
 
-bool AnalyticsServices::IsFacebookAnalyticsInited() const { return platform::AnalyticsSdks::Facebook().IsInitialized(); }
+bool AnalyticsServices::IsFacebookAnalyticsInited() const {
+    return platform::AnalyticsSdks::Facebook().IsInitialized();
+}
 
 void AnalyticsServices::InitFacebookAnalytics() {
     auto& fb = platform::AnalyticsSdks::Facebook();
     if (!IsValid() || fb.IsInitialized()) return;
     fb.Init([] {
         // The SDK may answer on its own thread; activation happens on the main thread.
-        MainThreadActionContainer::AddActionOnUpdate([] { platform::AnalyticsSdks::Facebook().ActivateApp(); });
+        MainThreadActionContainer::AddActionOnUpdate(
+            [] { platform::AnalyticsSdks::Facebook().ActivateApp(); });
     });
 }
 
@@ -116,7 +121,9 @@ void AnalyticsServices::DeferredDeeplinkCallback(const std::map<std::string, std
     bool isFirstSession = first != data.end() && Lower(first->second) == "true";
     if (!isFirstSession) return;
     SetFirebaseFirstOpenProperty();
-    auto set = [this](const std::string& k, const std::string& v) { SetFirebaseUserProperty(k, v); };
+    auto set = [this](const std::string& k, const std::string& v) {
+        SetFirebaseUserProperty(k, v);
+    };
     ifNotEmpty(AdvertisingIdPropertyName, set);
     bool organic = false;
     ifNotEmpty(AdNetworkPropertyName, [&](const std::string& k, const std::string& v) {
@@ -128,18 +135,21 @@ void AnalyticsServices::DeferredDeeplinkCallback(const std::map<std::string, std
     ifNotEmpty(DeferredDeepLinkUrlPropertyName, set);
 }
 
-void AnalyticsServices::SetFirebaseUserProperty(const std::string& property, const std::string& value) {
+void AnalyticsServices::SetFirebaseUserProperty(const std::string& property,
+                                                const std::string& value) {
     if (IsFirebaseAnalyticsInited()) {
         platform::AnalyticsSdks::Firebase().SetUserProperty(property, value);
     } else {
-        engine::Log::ErrorF("AnalyticsServices.SetFirebaseUserProperty ({0}, {1}): Firebase must be inited.", property,
-                            value);
+        engine::Log::ErrorF(
+            "AnalyticsServices.SetFirebaseUserProperty ({0}, {1}): Firebase must be inited.",
+            property, value);
     }
 }
 
 void AnalyticsServices::SetFirebaseFirstOpenProperty() {
     if (!IsFirebaseAnalyticsInited()) {
-        engine::Log::Error("AnalyticsServices.SetFirebaseFirstOpenProperty: Firebase must be inited.");
+        engine::Log::Error(
+            "AnalyticsServices.SetFirebaseFirstOpenProperty: Firebase must be inited.");
         return;
     }
     auto since = std::chrono::duration_cast<std::chrono::system_clock::duration>(
@@ -148,7 +158,8 @@ void AnalyticsServices::SetFirebaseFirstOpenProperty() {
     struct tm utc {};
     gmtime_r(&t, &utc);
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour);
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour);
     SetFirebaseUserProperty(FirstOpenPropertyName, buf);
 }
 
@@ -160,7 +171,8 @@ void AnalyticsServices::SetUserId(const std::string& id) {
 
 void AnalyticsServices::SetFirebaseAnalyticsUserId(const std::string& id) {
     if (!IsFirebaseAnalyticsInited()) {
-        engine::Log::Error("AnalyticsServices.SetFirebaseAnalyticsUserId: Firebase must be inited.");
+        engine::Log::Error(
+            "AnalyticsServices.SetFirebaseAnalyticsUserId: Firebase must be inited.");
     } else if (id.empty()) {
         engine::Log::Error("AnalyticsServices.SetFirebaseAnalyticsUserId: User ID is null.");
     } else {

@@ -15,7 +15,8 @@ using P = DefaultEventKeys::ParameterName;
 struct Standard {
     DefaultEventKeys::Key0 beginTutorial{E::BeginTutorial};
     EventKey<bool> completeTutorial{E::CompleteTutorial, P::Success};
-    EventKey<int32_t, std::string, int32_t> postScore{E::PostScore, P::Score, P::ScoreGroup, P::ContinueCount};
+    EventKey<int32_t, std::string, int32_t> postScore{E::PostScore, P::Score, P::ScoreGroup,
+                                                      P::ContinueCount};
     EventKey<int32_t> postBestScore{E::PostBestScore, P::Score};
     DefaultEventKeys::KeyS unlockAchievement{E::UnlockAchievement, P::AchievementId};
     EventKey<int32_t> postRateScore{E::PostRateScore, P::Score};
@@ -30,8 +31,10 @@ struct Standard {
     DefaultEventKeys::KeyS notLoadedReward{E::NotLoadedRewardAd, P::AdKey};
     DefaultEventKeys::KeyS showBanner{E::ShowBanner, P::AdKey};
     DefaultEventKeys::KeyS clickBanner{E::ClickBanner, P::AdKey};
-    DefaultEventKeys::KeySS startCrossPromotion{E::StartCrossPromotionAd, P::AppIdentifierKey, P::AdFileNameKey};
-    DefaultEventKeys::KeySS clickCrossPromotion{E::ClickCrossPromotionAd, P::AppIdentifierKey, P::AdFileNameKey};
+    DefaultEventKeys::KeySS startCrossPromotion{E::StartCrossPromotionAd, P::AppIdentifierKey,
+                                                P::AdFileNameKey};
+    DefaultEventKeys::KeySS clickCrossPromotion{E::ClickCrossPromotionAd, P::AppIdentifierKey,
+                                                P::AdFileNameKey};
     DefaultEventKeys::KeySI getSkin{E::GetSkin, P::SkinId, P::Quantity};
     DefaultEventKeys::KeyS changeSkin{E::ChangeSkin, P::SkinId};
 };
@@ -48,23 +51,43 @@ std::string Lower(std::string s) {
 
 const DefaultEventKeys::Key0& DefaultEventKeys::BeginTutorialKey() { return S().beginTutorial; }
 const EventKey<bool>& DefaultEventKeys::CompleteTutorialKey() { return S().completeTutorial; }
-const EventKey<int32_t, std::string, int32_t>& DefaultEventKeys::PostScoreKey() { return S().postScore; }
+const EventKey<int32_t, std::string, int32_t>& DefaultEventKeys::PostScoreKey() {
+    return S().postScore;
+}
 const EventKey<int32_t>& DefaultEventKeys::PostBestScoreKey() { return S().postBestScore; }
-const DefaultEventKeys::KeyS& DefaultEventKeys::UnlockAchievementKey() { return S().unlockAchievement; }
+const DefaultEventKeys::KeyS& DefaultEventKeys::UnlockAchievementKey() {
+    return S().unlockAchievement;
+}
 const EventKey<int32_t>& DefaultEventKeys::PostRateScoreKey() { return S().postRateScore; }
-const DefaultEventKeys::Key0& DefaultEventKeys::FailToShowRateDialogKey() { return S().failToShowRateDialog; }
-const DefaultEventKeys::KeyS& DefaultEventKeys::StartInterstitialAdKey() { return S().startInterstitial; }
-const DefaultEventKeys::KeyS& DefaultEventKeys::ClickInterstitialAdKey() { return S().clickInterstitial; }
-const DefaultEventKeys::KeyS& DefaultEventKeys::EndInterstitialAdKey() { return S().endInterstitial; }
-const DefaultEventKeys::KeyS& DefaultEventKeys::NotLoadedInterstitialAdKey() { return S().notLoadedInterstitial; }
+const DefaultEventKeys::Key0& DefaultEventKeys::FailToShowRateDialogKey() {
+    return S().failToShowRateDialog;
+}
+const DefaultEventKeys::KeyS& DefaultEventKeys::StartInterstitialAdKey() {
+    return S().startInterstitial;
+}
+const DefaultEventKeys::KeyS& DefaultEventKeys::ClickInterstitialAdKey() {
+    return S().clickInterstitial;
+}
+const DefaultEventKeys::KeyS& DefaultEventKeys::EndInterstitialAdKey() {
+    return S().endInterstitial;
+}
+const DefaultEventKeys::KeyS& DefaultEventKeys::NotLoadedInterstitialAdKey() {
+    return S().notLoadedInterstitial;
+}
 const DefaultEventKeys::KeyS& DefaultEventKeys::StartRewardAdKey() { return S().startReward; }
 const DefaultEventKeys::KeyS& DefaultEventKeys::ClickRewardAdKey() { return S().clickReward; }
 const EventKey<std::string, bool>& DefaultEventKeys::EndRewardAdKey() { return S().endReward; }
-const DefaultEventKeys::KeyS& DefaultEventKeys::NotLoadedRewardAdKey() { return S().notLoadedReward; }
+const DefaultEventKeys::KeyS& DefaultEventKeys::NotLoadedRewardAdKey() {
+    return S().notLoadedReward;
+}
 const DefaultEventKeys::KeyS& DefaultEventKeys::ShowBannerKey() { return S().showBanner; }
 const DefaultEventKeys::KeyS& DefaultEventKeys::ClickBannerKey() { return S().clickBanner; }
-const DefaultEventKeys::KeySS& DefaultEventKeys::StartCrossPromotionAdKey() { return S().startCrossPromotion; }
-const DefaultEventKeys::KeySS& DefaultEventKeys::ClickCrossPromotionAdKey() { return S().clickCrossPromotion; }
+const DefaultEventKeys::KeySS& DefaultEventKeys::StartCrossPromotionAdKey() {
+    return S().startCrossPromotion;
+}
+const DefaultEventKeys::KeySS& DefaultEventKeys::ClickCrossPromotionAdKey() {
+    return S().clickCrossPromotion;
+}
 const DefaultEventKeys::KeySI& DefaultEventKeys::GetSkinKey() { return S().getSkin; }
 const DefaultEventKeys::KeyS& DefaultEventKeys::ChangeSkinKey() { return S().changeSkin; }
 
@@ -90,7 +113,8 @@ const DefaultEventKeys::KeySI& DefaultEventKeys::FirstClearStageKey() {
     return k;
 }
 const EventKey<std::string, int64_t, int32_t>& DefaultEventKeys::PostStageScoreKey() {
-    static const EventKey<std::string, int64_t, int32_t> k{E::PostScore, P::StageName, P::Score, P::ContinueCount};
+    static const EventKey<std::string, int64_t, int32_t> k{E::PostScore, P::StageName, P::Score,
+                                                           P::ContinueCount};
     return k;
 }
 const DefaultEventKeys::Key0& DefaultEventKeys::Play10TimesKey() {
@@ -99,18 +123,22 @@ const DefaultEventKeys::Key0& DefaultEventKeys::Play10TimesKey() {
 }
 
 std::unique_ptr<EventKey<int32_t>> DefaultEventKeys::CreateExtKey(const std::string& key) {
-    return std::make_unique<EventKey<int32_t>>(engine::Format("post_ext_{0}", Lower(key)), P::Value);
+    return std::make_unique<EventKey<int32_t>>(engine::Format("post_ext_{0}", Lower(key)),
+                                               P::Value);
 }
 std::unique_ptr<EventKey<int32_t>> DefaultEventKeys::CreateExtBestKey(const std::string& key) {
-    return std::make_unique<EventKey<int32_t>>(engine::Format("post_ext_{0}_best", Lower(key)), P::Value);
+    return std::make_unique<EventKey<int32_t>>(engine::Format("post_ext_{0}_best", Lower(key)),
+                                               P::Value);
 }
-std::unique_ptr<DefaultEventKeys::KeySI> DefaultEventKeys::CreateGetAnyItemEventKey(const std::string& type) {
-    return std::make_unique<KeySI>(engine::Format(E::GetAnyItem, type), engine::Format(P::AnyItemId, type),
-                                   P::Quantity);
+std::unique_ptr<DefaultEventKeys::KeySI> DefaultEventKeys::CreateGetAnyItemEventKey(
+    const std::string& type) {
+    return std::make_unique<KeySI>(engine::Format(E::GetAnyItem, type),
+                                   engine::Format(P::AnyItemId, type), P::Quantity);
 }
-std::unique_ptr<DefaultEventKeys::KeySI> DefaultEventKeys::CreateConsumeAnyItemEventKey(const std::string& type) {
-    return std::make_unique<KeySI>(engine::Format(E::ConsumeAnyItem, type), engine::Format(P::AnyItemId, type),
-                                   P::Quantity);
+std::unique_ptr<DefaultEventKeys::KeySI> DefaultEventKeys::CreateConsumeAnyItemEventKey(
+    const std::string& type) {
+    return std::make_unique<KeySI>(engine::Format(E::ConsumeAnyItem, type),
+                                   engine::Format(P::AnyItemId, type), P::Quantity);
 }
 
 }  // namespace zk

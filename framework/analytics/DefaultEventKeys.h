@@ -15,9 +15,11 @@ class DefaultEventKeys {
 public:
     struct EventName {
         static constexpr const char* BeginTutorial = platform::FirebaseNames::EventTutorialBegin;
-        static constexpr const char* CompleteTutorial = platform::FirebaseNames::EventTutorialComplete;
+        static constexpr const char* CompleteTutorial =
+            platform::FirebaseNames::EventTutorialComplete;
         static constexpr const char* PostScore = platform::FirebaseNames::EventPostScore;
-        static constexpr const char* UnlockAchievement = platform::FirebaseNames::EventUnlockAchievement;
+        static constexpr const char* UnlockAchievement =
+            platform::FirebaseNames::EventUnlockAchievement;
         static constexpr const char* PostBestScore = "post_best_score";
         static constexpr const char* PostRateScore = "post_rate_score";
         static constexpr const char* FailToShowRateDialog = "fail_to_show_rate_dialog";
@@ -46,7 +48,8 @@ public:
     struct ParameterName {
         static constexpr const char* Success = platform::FirebaseNames::ParameterSuccess;
         static constexpr const char* Score = platform::FirebaseNames::ParameterScore;
-        static constexpr const char* AchievementId = platform::FirebaseNames::ParameterAchievementId;
+        static constexpr const char* AchievementId =
+            platform::FirebaseNames::ParameterAchievementId;
         static constexpr const char* StageName = platform::FirebaseNames::ParameterLevelName;
         static constexpr const char* Quantity = platform::FirebaseNames::ParameterQuantity;
         static constexpr const char* FailureCountBeforeClear = "failure_count";

@@ -17,13 +17,20 @@ enum class ParamType { String, Bool, Int32, Int64, Float, Double, Other };
 
 template <class T>
 constexpr ParamType ParamTypeOf() {
-    if constexpr (std::is_same_v<T, std::string>) return ParamType::String;
-    else if constexpr (std::is_same_v<T, bool>) return ParamType::Bool;
-    else if constexpr (std::is_same_v<T, int32_t>) return ParamType::Int32;
-    else if constexpr (std::is_same_v<T, int64_t>) return ParamType::Int64;
-    else if constexpr (std::is_same_v<T, float>) return ParamType::Float;
-    else if constexpr (std::is_same_v<T, double>) return ParamType::Double;
-    else return ParamType::Other;
+    if constexpr (std::is_same_v<T, std::string>)
+        return ParamType::String;
+    else if constexpr (std::is_same_v<T, bool>)
+        return ParamType::Bool;
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return ParamType::Int32;
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return ParamType::Int64;
+    else if constexpr (std::is_same_v<T, float>)
+        return ParamType::Float;
+    else if constexpr (std::is_same_v<T, double>)
+        return ParamType::Double;
+    else
+        return ParamType::Other;
 }
 
 class IEventKey {
@@ -44,8 +51,9 @@ class EventKey final : public IEventKey {
 
 public:
     template <class... Names>
-        requires(sizeof...(Names) == sizeof...(Ts) && (std::is_convertible_v<Names, std::string> && ...))
-    explicit EventKey(std::string eventName, Names&&... paramNames)
+    requires(sizeof...(Names) == sizeof...(Ts) && (std::is_convertible_v<Names, std::string> &&
+                                                   ...)) explicit EventKey(std::string eventName,
+                                                                           Names&&... paramNames)
         : eventName_(std::move(eventName)),
           parameterNames_{std::string(std::forward<Names>(paramNames))...},
           parameterTypes_{ParamTypeOf<Ts>()...} {

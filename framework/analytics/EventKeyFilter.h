@@ -34,8 +34,11 @@ public:
 class EventNameFilter final : public EventKeyFilter {
 public:
     explicit EventNameFilter(std::set<std::string> names) : eventNames(std::move(names)) {}
-    explicit EventNameFilter(const std::vector<std::string>& names) : eventNames(names.begin(), names.end()) {}
-    bool IsTargetEventKey(const IEventKey& key) const override { return eventNames.count(key.EventName()) != 0; }
+    explicit EventNameFilter(const std::vector<std::string>& names)
+        : eventNames(names.begin(), names.end()) {}
+    bool IsTargetEventKey(const IEventKey& key) const override {
+        return eventNames.count(key.EventName()) != 0;
+    }
 
 private:
     std::set<std::string> eventNames;
@@ -45,8 +48,11 @@ private:
 class EventKeyListFilter final : public EventKeyFilter {
 public:
     explicit EventKeyListFilter(std::set<const IEventKey*> keys) : eventNames(std::move(keys)) {}
-    explicit EventKeyListFilter(const std::vector<const IEventKey*>& keys) : eventNames(keys.begin(), keys.end()) {}
-    bool IsTargetEventKey(const IEventKey& key) const override { return eventNames.count(&key) != 0; }
+    explicit EventKeyListFilter(const std::vector<const IEventKey*>& keys)
+        : eventNames(keys.begin(), keys.end()) {}
+    bool IsTargetEventKey(const IEventKey& key) const override {
+        return eventNames.count(&key) != 0;
+    }
 
 private:
     std::set<const IEventKey*> eventNames;
@@ -55,7 +61,9 @@ private:
 class NotFilter final : public EventKeyFilter {
 public:
     explicit NotFilter(FilterPtr inner) : inner(std::move(inner)) {}
-    bool IsTargetEventKey(const IEventKey& key) const override { return !inner->IsTargetEventKey(key); }
+    bool IsTargetEventKey(const IEventKey& key) const override {
+        return !inner->IsTargetEventKey(key);
+    }
     const FilterPtr& Inner() const { return inner; }
 
 private:

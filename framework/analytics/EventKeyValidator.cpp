@@ -28,7 +28,9 @@ const EventKeyValidator& EventKeyValidator::Instance() {
     return v;
 }
 
-Validation EventKeyValidator::Validate(const std::string& name) { return Instance().ValidateName(name); }
+Validation EventKeyValidator::Validate(const std::string& name) {
+    return Instance().ValidateName(name);
+}
 Validation EventKeyValidator::ValidateWithoutAssertion(const std::string& name) {
     return Instance().ValidateName(name);
 }
@@ -38,7 +40,11 @@ namespace {
 // reported whole and dropped once.
 size_t SequenceLength(const std::string& s, size_t i) {
     auto c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    size_t len = c < 0x80           ? 1
+                 : (c >> 5) == 0x6  ? 2
+                 : (c >> 4) == 0xE  ? 3
+                 : (c >> 3) == 0x1E ? 4
+                                    : 1;
     if (i + len > s.size()) return 1;
     for (size_t k = 1; k < len; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;

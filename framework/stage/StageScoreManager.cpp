@@ -20,7 +20,8 @@ bool HigherIsBetter(int64_t best, int64_t score) { return score > best; }
 StageScoreManager::StageScoreManager(std::string n)
     : StageScoreManager(std::move(n), HigherIsBetter, KeyValueStore::Repo()) {}
 
-StageScoreManager::StageScoreManager(std::string n, BetterScore better, IKeyValueStoreRepository& repo)
+StageScoreManager::StageScoreManager(std::string n, BetterScore better,
+                                     IKeyValueStoreRepository& repo)
     : name(std::move(n)),
       isBetterScore(better ? std::move(better) : BetterScore(HigherIsBetter)),
       kvsRepository(repo),
@@ -54,7 +55,9 @@ KeyValueStore& StageScoreManager::GetStore(int stageId) {
     return store;
 }
 
-bool StageScoreManager::HasScoreSet(int stageId) { return GetStore(stageId).HasKey(std::to_string(stageId)); }
+bool StageScoreManager::HasScoreSet(int stageId) {
+    return GetStore(stageId).HasKey(std::to_string(stageId));
+}
 
 std::optional<ScoreSet> StageScoreManager::GetScoreSet(int stageId) {
     auto& store = GetStore(stageId);
@@ -86,7 +89,8 @@ void StageScoreManager::StartStage(int s) {
     if (CoorperateWithAnalyticsManager) {
         auto& analytics = AnalyticsManager::Instance();
         const std::string stage = GetStageName(s);
-        if (record.playCount == 1) analytics.SendEvent(DefaultEventKeys::FirstStartStageKey(), stage);
+        if (record.playCount == 1)
+            analytics.SendEvent(DefaultEventKeys::FirstStartStageKey(), stage);
         analytics.SendEvent(DefaultEventKeys::StartStageKey(), stage);
     }
 }
@@ -104,7 +108,8 @@ void StageScoreManager::Fail(int s) {
     record.isStartStageCalled = false;
     WriteRecord(store, s, record);
     metaDataStore.SetMultiKeysScope([&] { metaDataStore.Set(LastPlayStageIDKey, s); });
-    int total = CoorperateWithUserDataManager ? UserDataManager::Instance().IncrementGamePlayCount(1) : 0;
+    int total =
+        CoorperateWithUserDataManager ? UserDataManager::Instance().IncrementGamePlayCount(1) : 0;
     if (CoorperateWithAnalyticsManager) {
         auto& analytics = AnalyticsManager::Instance();
         analytics.SendEvent(DefaultEventKeys::EndStageKey(), GetStageName(s), false);
@@ -144,7 +149,8 @@ bool StageScoreManager::Success(int s, int64_t score, int continueCount) {
     metaDataStore.SetMultiKeysScope([&] {
         metaDataStore.Set(LastPlayStageIDKey, s);
         metaDataStore.Set(LastClearStageIDKey, s);
-        if (metaDataStore.GetInt(MaxClearStageIDKey, 0) < s) metaDataStore.Set(MaxClearStageIDKey, s);
+        if (metaDataStore.GetInt(MaxClearStageIDKey, 0) < s)
+            metaDataStore.Set(MaxClearStageIDKey, s);
     });
     int total = 0;
     if (CoorperateWithUserDataManager) {
@@ -156,7 +162,8 @@ bool StageScoreManager::Success(int s, int64_t score, int continueCount) {
         auto& analytics = AnalyticsManager::Instance();
         const std::string stage = GetStageName(s);
         if (record.clearCount == 1)
-            analytics.SendEvent(DefaultEventKeys::FirstClearStageKey(), stage, record.playCount - record.clearCount);
+            analytics.SendEvent(DefaultEventKeys::FirstClearStageKey(), stage,
+                                record.playCount - record.clearCount);
         analytics.SendEvent(DefaultEventKeys::EndStageKey(), stage, true);
         analytics.SendEvent(DefaultEventKeys::PostStageScoreKey(), stage, score, continueCount);
         if (total == 10) analytics.SendEvent(DefaultEventKeys::Play10TimesKey());
@@ -164,7 +171,8 @@ bool StageScoreManager::Success(int s, int64_t score, int continueCount) {
     return result;
 }
 
-std::unique_ptr<StageScoreManager> StageScoreManagers::CreateLowerIsBetter(const std::string& name) {
+std::unique_ptr<StageScoreManager> StageScoreManagers::CreateLowerIsBetter(
+    const std::string& name) {
     auto m = std::make_unique<StageScoreManager>(
         name, [](int64_t best, int64_t score) { return score < best; }, KeyValueStore::Repo());
     m->SeedBestWithFirstClear = true;
@@ -179,7 +187,8 @@ std::unique_ptr<StageScoreManager> StageScoreManagers::CreateForEasyMode() {
     return std::make_unique<StageScoreManager>("Easy");
 }
 
-std::unique_ptr<StageScoreManager> StageScoreManagers::CreateForNoCoorperation(const std::string& name) {
+std::unique_ptr<StageScoreManager> StageScoreManagers::CreateForNoCoorperation(
+    const std::string& name) {
     auto m = std::make_unique<StageScoreManager>(name);
     m->CoorperateWithUserDataManager = false;
     m->CoorperateWithAnalyticsManager = false;

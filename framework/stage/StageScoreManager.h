@@ -51,7 +51,8 @@ public:
     // Higher is better, over KeyValueStore::Repo().
     explicit StageScoreManager(std::string name);
     // keyValueStoreRepository is not owned and must outlive the manager.
-    StageScoreManager(std::string name, BetterScore isBetterScore, IKeyValueStoreRepository& keyValueStoreRepository);
+    StageScoreManager(std::string name, BetterScore isBetterScore,
+                      IKeyValueStoreRepository& keyValueStoreRepository);
     virtual ~StageScoreManager() = default;
     StageScoreManager(const StageScoreManager&) = delete;
     StageScoreManager& operator=(const StageScoreManager&) = delete;

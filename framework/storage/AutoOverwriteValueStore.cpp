@@ -23,7 +23,8 @@ AutoOverwriteValueStore& AutoOverwriteValueStore::Default() {
     auto& s = DefaultStore();
     if (!s) {
         s = std::make_unique<AutoOverwriteValueStore>(KeyValueStore::Get("DefaultKVS"));
-        engine::ResetRegistry::Add("zk::AutoOverwriteValueStore::Default", [] { DefaultStore().reset(); });
+        engine::ResetRegistry::Add("zk::AutoOverwriteValueStore::Default",
+                                   [] { DefaultStore().reset(); });
     }
     return *s;
 }

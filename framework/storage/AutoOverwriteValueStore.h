@@ -27,20 +27,24 @@ public:
     bool Set(const std::string& key, const T& v) {
         auto it = overwriteCheckers.find(key);
         if (it != overwriteCheckers.end())
-            return Set(key, v, it->second.type == std::type_index(typeid(T))
-                                   ? static_cast<const OverwriteChecker<T>*>(it->second.checker.get())
-                                   : nullptr);
+            return Set(key, v,
+                       it->second.type == std::type_index(typeid(T))
+                           ? static_cast<const OverwriteChecker<T>*>(it->second.checker.get())
+                           : nullptr);
         return Set(key, v, GetDefaultChecker<T>().get());
     }
     bool Set(const std::string& key, const char* v) { return Set(key, std::string(v ? v : "")); }
 
     template <class T>
     bool Set(const std::string& key, const T& v, const OverwriteChecker<T>* checker) {
-        if (!checker) throw std::invalid_argument("OverwriterChcker's type and passed value type aren't match'");
+        if (!checker)
+            throw std::invalid_argument(
+                "OverwriterChcker's type and passed value type aren't match'");
         if (keyValueStore.HasKey(key)) {
             T stored = keyValueStore.Get<T>(key);
             if (!checker->NeedOverwrite(stored, v)) return false;
-            if (StorageLogLevel::IsVorbose()) engine::Log::InfoF("Update value for {0} to {1}", key, v);
+            if (StorageLogLevel::IsVorbose())
+                engine::Log::InfoF("Update value for {0} to {1}", key, v);
         } else if (StorageLogLevel::IsVorbose()) {
             engine::Log::InfoF("Save value for {0} to {1}", key, v);
         }
@@ -50,7 +54,9 @@ public:
     }
 
     template <class T>
-    T Get(const std::string& key) const { return keyValueStore.Get<T>(key); }
+    T Get(const std::string& key) const {
+        return keyValueStore.Get<T>(key);
+    }
 
     template <class T>
     void RegisterChecker(const std::string& key, CheckerPtr<T> checker) {

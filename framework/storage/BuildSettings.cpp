@@ -23,7 +23,8 @@ const BuildSettings& BuildSettings::Instance() {
         engine::ResetRegistry::Add("zk::BuildSettings", [] { Cached().reset(); });
         auto json = engine::Resources::LoadJson("Settings/BuildSettings");
         if (!json) {
-            engine::Log::Error("BuildSettings: the settings asset Settings/BuildSettings is missing");
+            engine::Log::Error(
+                "BuildSettings: the settings asset Settings/BuildSettings is missing");
         } else {
             engine::ReadContext ctx;
             ctx.file = "Settings/BuildSettings";

@@ -84,14 +84,15 @@ std::string Enc::DecryptString(std::string_view sourceString) const {
                           static_cast<int>(cipher.size())) != 1 ||
         EVP_DecryptFinal_ex(ctx.get(), out.data() + n1, &n2) != 1)
         throw DecryptError("Enc: padding is invalid (wrong password or salt, or edited)");
-    return SanitizeUtf8(std::string_view(reinterpret_cast<const char*>(out.data()),
-                                         static_cast<size_t>(n1 + n2)));
+    return SanitizeUtf8(
+        std::string_view(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n1 + n2)));
 }
 
 std::string Base64Encode(const uint8_t* data, size_t size) {
     std::string out(4 * ((size + 2) / 3), '\0');
     if (size == 0) return out;
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size));
+    int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size));
     out.resize(static_cast<size_t>(n));
     return out;
 }
@@ -139,8 +140,10 @@ std::string SanitizeUtf8(std::string_view s) {
         bool ok = len > 0 && i + len <= s.size();
         for (size_t k = 1; ok && k < len; ++k) {
             auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are invalid too.
         if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||

@@ -30,9 +30,12 @@ const Enc& IOUtility::EncryptedPrefs::enc() {
     return *e;
 }
 
-std::string IOUtility::EncryptedPrefs::StoredKeyOf(const std::string& key) { return enc().EncryptString(key); }
+std::string IOUtility::EncryptedPrefs::StoredKeyOf(const std::string& key) {
+    return enc().EncryptString(key);
+}
 
-void IOUtility::EncryptedPrefs::SetEncryptedString(const std::string& key, const std::string& value) {
+void IOUtility::EncryptedPrefs::SetEncryptedString(const std::string& key,
+                                                   const std::string& value) {
     const Enc& e = enc();
     engine::PlayerPrefs::SetString(e.EncryptString(key), e.EncryptString(value));
 }
@@ -48,7 +51,8 @@ void IOUtility::EncryptedPrefs::SetEncryptedBool(const std::string& key, bool va
 
 bool IOUtility::EncryptedPrefs::Save() { return engine::PlayerPrefs::Save(); }
 
-void IOUtility::EncryptedPrefs::SaveEncryptedString(const std::string& key, const std::string& value) {
+void IOUtility::EncryptedPrefs::SaveEncryptedString(const std::string& key,
+                                                    const std::string& value) {
     SetEncryptedString(key, value);
     Save();
 }
@@ -65,7 +69,8 @@ void IOUtility::EncryptedPrefs::SaveEncryptedBool(const std::string& key, bool v
     Save();
 }
 
-std::string IOUtility::EncryptedPrefs::LoadEncryptedString(const std::string& key, const std::string& defaultValue) {
+std::string IOUtility::EncryptedPrefs::LoadEncryptedString(const std::string& key,
+                                                           const std::string& defaultValue) {
     const Enc& e = enc();
     std::string stored = engine::PlayerPrefs::GetString(e.EncryptString(key), "");
     if (stored.empty()) return defaultValue;
@@ -96,12 +101,14 @@ int IOUtility::EncryptedPrefs::LoadAndSaveEncryptedInt(const std::string& key, i
     SaveEncryptedInt(key, v);
     return v;
 }
-float IOUtility::EncryptedPrefs::LoadAndSaveEncryptedFloat(const std::string& key, float defaultValue) {
+float IOUtility::EncryptedPrefs::LoadAndSaveEncryptedFloat(const std::string& key,
+                                                           float defaultValue) {
     float v = LoadEncryptedFloat(key, defaultValue);
     SaveEncryptedFloat(key, v);
     return v;
 }
-bool IOUtility::EncryptedPrefs::LoadAndSaveEncryptedBool(const std::string& key, bool defaultValue) {
+bool IOUtility::EncryptedPrefs::LoadAndSaveEncryptedBool(const std::string& key,
+                                                         bool defaultValue) {
     bool v = LoadEncryptedBool(key, defaultValue);
     SaveEncryptedBool(key, v);
     return v;
@@ -121,8 +128,8 @@ bool IOUtility::EncryptedPrefs::HasEncryptedKey(const std::string& key) {
 }
 void IOUtility::EncryptedPrefs::DeleteAll() { engine::PlayerPrefs::DeleteAll(); }
 
-std::optional<std::filesystem::path> IOUtility::EncryptedPrefs::SetAsideUnreadable(const std::string& key,
-                                                                                   const std::string& reason) {
+std::optional<std::filesystem::path> IOUtility::EncryptedPrefs::SetAsideUnreadable(
+    const std::string& key, const std::string& reason) {
     std::string stored = engine::PlayerPrefs::GetString(enc().EncryptString(key), "");
     namespace fs = std::filesystem;
     fs::path dir = fs::path(engine::Application::persistentDataPath()) / "Recovered";
@@ -133,16 +140,20 @@ std::optional<std::filesystem::path> IOUtility::EncryptedPrefs::SetAsideUnreadab
         if (fs::exists(p, ec)) continue;
         // The text is kept exactly as stored (still encrypted), so nothing secret is exposed.
         if (!engine::WriteFileAtomic(p, stored)) break;
-        engine::Log::ErrorF("Unreadable record \"{0}\" ({1}); its stored value is kept in {2} and a fresh record is used",
-                            key, reason, p.string());
+        engine::Log::ErrorF(
+            "Unreadable record \"{0}\" ({1}); its stored value is kept in {2} and a fresh record "
+            "is used",
+            key, reason, p.string());
         return p;
     }
-    engine::Log::ErrorF("Unreadable record \"{0}\" ({1}); it could not be kept aside, a fresh record is used", key,
-                        reason);
+    engine::Log::ErrorF(
+        "Unreadable record \"{0}\" ({1}); it could not be kept aside, a fresh record is used", key,
+        reason);
     return std::nullopt;
 }
 
-std::optional<std::vector<unsigned char>> IOUtility::PackagedResources::LoadBytes(const std::string& resourcesPath) {
+std::optional<std::vector<unsigned char>> IOUtility::PackagedResources::LoadBytes(
+    const std::string& resourcesPath) {
     std::filesystem::path p(resourcesPath);
     std::string ext = p.extension().string();
     std::string bare = (p.parent_path() / p.stem()).generic_string();

@@ -48,7 +48,8 @@ public:
 
         // Loads throw DecryptError when the stored value is not Base64 or does not decrypt
         // with this build's password and salt; the entry stays unchanged.
-        static std::string LoadEncryptedString(const std::string& key, const std::string& defaultValue);
+        static std::string LoadEncryptedString(const std::string& key,
+                                               const std::string& defaultValue);
         static int LoadEncryptedInt(const std::string& key, int defaultValue);
         static float LoadEncryptedFloat(const std::string& key, float defaultValue);
         static bool LoadEncryptedBool(const std::string& key, bool defaultValue);
@@ -62,7 +63,8 @@ public:
             engine::ReadContext ctx;
             ctx.quiet = true;
             if (!engine::FromJson(json, value, &ctx))
-                throw RecordFormatError("the stored record is not valid JSON of " + engine::TypeNameOf<T>());
+                throw RecordFormatError("the stored record is not valid JSON of " +
+                                        engine::TypeNameOf<T>());
             return value;
         }
 
@@ -82,7 +84,8 @@ public:
         static int LoadAndSaveEncryptedInt(const std::string& key, int defaultValue);
         static float LoadAndSaveEncryptedFloat(const std::string& key, float defaultValue);
         static bool LoadAndSaveEncryptedBool(const std::string& key, bool defaultValue);
-        static std::string LoadAndSaveEncryptedString(const std::string& key, const std::string& defaultValue);
+        static std::string LoadAndSaveEncryptedString(const std::string& key,
+                                                      const std::string& defaultValue);
 
         static void DeleteEncryptedKey(const std::string& key);
         static bool HasEncryptedKey(const std::string& key);
@@ -104,7 +107,8 @@ public:
     public:
         // The raw bytes of the packaged text resource at the path with its file extension
         // dropped; nothing when there is none.
-        static std::optional<std::vector<unsigned char>> LoadBytes(const std::string& resourcesPath);
+        static std::optional<std::vector<unsigned char>> LoadBytes(
+            const std::string& resourcesPath);
     };
 };
 

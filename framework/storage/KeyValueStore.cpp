@@ -125,12 +125,14 @@ void KeyValueStore::OnAfterDeserialize() {
     keyValues.clear();
     order.clear();
     if (keys.size() != values.size())
-        engine::Log::WarningF("KVS:{0} has {1} keys but {2} values; the unpaired ones are dropped", key,
-                              keys.size(), values.size());
+        engine::Log::WarningF("KVS:{0} has {1} keys but {2} values; the unpaired ones are dropped",
+                              key, keys.size(), values.size());
     size_t n = std::min(keys.size(), values.size());
     for (size_t i = 0; i < n; ++i) {
-        if (keyValues.emplace(keys[i], values[i]).second) order.push_back(keys[i]);
-        else keyValues[keys[i]] = values[i];
+        if (keyValues.emplace(keys[i], values[i]).second)
+            order.push_back(keys[i]);
+        else
+            keyValues[keys[i]] = values[i];
     }
     keys.clear();
     values.clear();

@@ -40,7 +40,8 @@ private:
 
 class KeyValueStore {
 public:
-    KeyValueStore(std::string key, ObjectStorage& storage) : key(std::move(key)), storage(&storage) {}
+    KeyValueStore(std::string key, ObjectStorage& storage)
+        : key(std::move(key)), storage(&storage) {}
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
@@ -125,17 +126,25 @@ public:
 private:
     template <class T>
     static std::string TextOf(const T& value) {
-        if constexpr (std::is_same_v<T, std::string>) return value;
-        else if constexpr (std::is_same_v<T, bool>) return TextForm::FromBoolWord(value);
-        else if constexpr (std::is_same_v<T, float>) return TextForm::FromFloat(value);
-        else if constexpr (std::is_same_v<T, double>) return TextForm::FromDouble(value);
-        else if constexpr (std::is_integral_v<T>) return std::to_string(value);
-        else if constexpr (std::is_enum_v<T>) return std::to_string(static_cast<long long>(value));
-        else return engine::ToJson(value);
+        if constexpr (std::is_same_v<T, std::string>)
+            return value;
+        else if constexpr (std::is_same_v<T, bool>)
+            return TextForm::FromBoolWord(value);
+        else if constexpr (std::is_same_v<T, float>)
+            return TextForm::FromFloat(value);
+        else if constexpr (std::is_same_v<T, double>)
+            return TextForm::FromDouble(value);
+        else if constexpr (std::is_integral_v<T>)
+            return std::to_string(value);
+        else if constexpr (std::is_enum_v<T>)
+            return std::to_string(static_cast<long long>(value));
+        else
+            return engine::ToJson(value);
     }
     template <class T>
     T Unparsable(const std::string& k, const std::string& text) const {
-        engine::Log::ErrorF("KVS:{0} key:{1}: \"{2}\" is not a valid {3}", key, k, text, engine::TypeNameOf<T>());
+        engine::Log::ErrorF("KVS:{0} key:{1}: \"{2}\" is not a valid {3}", key, k, text,
+                            engine::TypeNameOf<T>());
         return T{};
     }
     void SetText(const std::string& k, std::string text);

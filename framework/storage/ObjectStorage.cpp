@@ -128,9 +128,13 @@ bool ObjectStorage::RemoveAll() {
     if (!fs::is_directory(p, ec)) return false;
     engine::Log::Info("Remove all object in " + fs::absolute(p, ec).string());
     fs::remove_all(p, ec);
-    if (ec) throw std::runtime_error("ObjectStorage: cannot delete " + p.string() + ": " + ec.message());
+    if (ec)
+        throw std::runtime_error("ObjectStorage: cannot delete " + p.string() + ": " +
+                                 ec.message());
     fs::create_directories(p, ec);
-    if (ec) throw std::runtime_error("ObjectStorage: cannot create " + p.string() + ": " + ec.message());
+    if (ec)
+        throw std::runtime_error("ObjectStorage: cannot create " + p.string() + ": " +
+                                 ec.message());
     return true;
 }
 

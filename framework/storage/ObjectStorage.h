@@ -34,9 +34,13 @@ private:
 
 // Records may hook their (de)serialisation, as KeyValueStore does.
 template <class T>
-concept HasBeforeSerialize = requires(T& t) { t.OnBeforeSerialize(); };
+concept HasBeforeSerialize = requires(T& t) {
+    t.OnBeforeSerialize();
+};
 template <class T>
-concept HasAfterDeserialize = requires(T& t) { t.OnAfterDeserialize(); };
+concept HasAfterDeserialize = requires(T& t) {
+    t.OnAfterDeserialize();
+};
 
 class ObjectStorage {
 public:
@@ -82,13 +86,21 @@ public:
 
     // Key by type: the full, namespace-qualified name of T.
     template <class T>
-    void Save(const T& obj) { Save(QualifiedTypeNameOf<T>(), obj); }
+    void Save(const T& obj) {
+        Save(QualifiedTypeNameOf<T>(), obj);
+    }
     template <class T>
-    std::optional<T> Load() { return Load<T>(QualifiedTypeNameOf<T>()); }
+    std::optional<T> Load() {
+        return Load<T>(QualifiedTypeNameOf<T>());
+    }
     template <class T>
-    bool Overwrite(T& obj) { return Overwrite(QualifiedTypeNameOf<T>(), obj); }
+    bool Overwrite(T& obj) {
+        return Overwrite(QualifiedTypeNameOf<T>(), obj);
+    }
     template <class T>
-    bool Remove() { return Remove(QualifiedTypeNameOf<T>()); }
+    bool Remove() {
+        return Remove(QualifiedTypeNameOf<T>());
+    }
 
     enum class ReadResult { Ok, NotFound, Corrupt };
     // Overwrite with the reason a read failed.

@@ -18,8 +18,11 @@ public:
 template <class T>
 class WithFuncOverwriteChcker final : public OverwriteChecker<T> {
 public:
-    explicit WithFuncOverwriteChcker(std::function<bool(const T&, const T&)> func) : func(std::move(func)) {}
-    bool NeedOverwrite(const T& onStorage, const T& passed) const override { return func(onStorage, passed); }
+    explicit WithFuncOverwriteChcker(std::function<bool(const T&, const T&)> func)
+        : func(std::move(func)) {}
+    bool NeedOverwrite(const T& onStorage, const T& passed) const override {
+        return func(onStorage, passed);
+    }
 
 private:
     std::function<bool(const T&, const T&)> func;
@@ -39,16 +42,26 @@ struct OverwriteCheckers {
     static constexpr float EPSILONf = 1e-8f;
     static constexpr double EPSILON = 1e-8;
 
-    static inline const CheckerPtr<int32_t> IntGreater = MakeChecker<int32_t>([](int32_t s, int32_t p) { return s < p; });
-    static inline const CheckerPtr<int64_t> LongGreater = MakeChecker<int64_t>([](int64_t s, int64_t p) { return s < p; });
-    static inline const CheckerPtr<int32_t> IntLess = MakeChecker<int32_t>([](int32_t s, int32_t p) { return s > p; });
-    static inline const CheckerPtr<int64_t> LongLess = MakeChecker<int64_t>([](int64_t s, int64_t p) { return s > p; });
-    static inline const CheckerPtr<int32_t> IntNotSame = MakeChecker<int32_t>([](int32_t s, int32_t p) { return s != p; });
-    static inline const CheckerPtr<int64_t> LongNotSame = MakeChecker<int64_t>([](int64_t s, int64_t p) { return s != p; });
-    static inline const CheckerPtr<float> FloatGreater = MakeChecker<float>([](float s, float p) { return s < p; });
-    static inline const CheckerPtr<double> DoubleGreater = MakeChecker<double>([](double s, double p) { return s < p; });
-    static inline const CheckerPtr<float> FloatLess = MakeChecker<float>([](float s, float p) { return s > p; });
-    static inline const CheckerPtr<double> DoubleLess = MakeChecker<double>([](double s, double p) { return s > p; });
+    static inline const CheckerPtr<int32_t> IntGreater =
+        MakeChecker<int32_t>([](int32_t s, int32_t p) { return s < p; });
+    static inline const CheckerPtr<int64_t> LongGreater =
+        MakeChecker<int64_t>([](int64_t s, int64_t p) { return s < p; });
+    static inline const CheckerPtr<int32_t> IntLess =
+        MakeChecker<int32_t>([](int32_t s, int32_t p) { return s > p; });
+    static inline const CheckerPtr<int64_t> LongLess =
+        MakeChecker<int64_t>([](int64_t s, int64_t p) { return s > p; });
+    static inline const CheckerPtr<int32_t> IntNotSame =
+        MakeChecker<int32_t>([](int32_t s, int32_t p) { return s != p; });
+    static inline const CheckerPtr<int64_t> LongNotSame =
+        MakeChecker<int64_t>([](int64_t s, int64_t p) { return s != p; });
+    static inline const CheckerPtr<float> FloatGreater =
+        MakeChecker<float>([](float s, float p) { return s < p; });
+    static inline const CheckerPtr<double> DoubleGreater =
+        MakeChecker<double>([](double s, double p) { return s < p; });
+    static inline const CheckerPtr<float> FloatLess =
+        MakeChecker<float>([](float s, float p) { return s > p; });
+    static inline const CheckerPtr<double> DoubleLess =
+        MakeChecker<double>([](double s, double p) { return s > p; });
     static inline const CheckerPtr<float> FloatNotSame =
         MakeChecker<float>([](float s, float p) { return std::fabs(s - p) > EPSILONf; });
     static inline const CheckerPtr<double> DoubleNotSame =

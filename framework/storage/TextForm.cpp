@@ -11,7 +11,9 @@ namespace zk::TextForm {
 
 namespace {
 std::string_view Trim(std::string_view s) {
-    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    auto ws = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     while (!s.empty() && ws(s.front())) s.remove_prefix(1);
     while (!s.empty() && ws(s.back())) s.remove_suffix(1);
     return s;
@@ -86,7 +88,8 @@ std::optional<double> ParseDouble(std::string_view s) {
     size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) clean += s[i++];
     bool digits = false;
-    while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || (s[i] == ',' && digits))) {
+    while (i < s.size() &&
+           (std::isdigit(static_cast<unsigned char>(s[i])) || (s[i] == ',' && digits))) {
         if (s[i] != ',') {
             clean += s[i];
             digits = true;
@@ -132,7 +135,8 @@ std::optional<float> ParseFloat(std::string_view s) {
     auto d = ParseDouble(s);
     if (!d) return std::nullopt;
     if (std::isfinite(*d) && std::fabs(*d) > static_cast<double>(std::numeric_limits<float>::max()))
-        return *d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        return *d > 0 ? std::numeric_limits<float>::infinity()
+                      : -std::numeric_limits<float>::infinity();
     return static_cast<float>(*d);
 }
 

@@ -9,7 +9,9 @@ struct ValueHolder {
     T value{};
     ValueHolder() = default;
     explicit ValueHolder(T v) : value(std::move(v)) {}
-    static void Reflect(engine::TypeTable<ValueHolder>& t) { t.Field("value", &ValueHolder::value); }
+    static void Reflect(engine::TypeTable<ValueHolder>& t) {
+        t.Field("value", &ValueHolder::value);
+    }
 };
 
 }  // namespace zk

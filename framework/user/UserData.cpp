@@ -25,31 +25,34 @@ void VirtualCoin::EarnVirtualCoin(int value) {
 bool VirtualCoin::SpendVirtualCoin(int value) {
     if (value < 1 || s->current < value) return false;
     s->current -= value;
-    if (auto& log = AchievementHooks::Current().LogItemGain) log(s->key, -static_cast<int64_t>(value));
+    if (auto& log = AchievementHooks::Current().LogItemGain)
+        log(s->key, -static_cast<int64_t>(value));
     s->onChanged.Raise();
     return true;
 }
 
 std::string UserData::DateText(const engine::LocalDate& d) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", d.month, d.day, d.year, d.hour, d.minute, d.second);
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", d.month, d.day, d.year, d.hour,
+                  d.minute, d.second);
     return buf;
 }
 
 std::optional<engine::LocalDate> UserData::ParseDate(const std::string& text) {
     engine::LocalDate d;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &d.month, &d.day, &d.year, &d.hour, &d.minute, &d.second,
-                    &tail) != 6)
+    if (std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &d.month, &d.day, &d.year, &d.hour,
+                    &d.minute, &d.second, &tail) != 6)
         return std::nullopt;
     static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > days[d.month - 1] || d.hour < 0 ||
-        d.hour > 23 || d.minute < 0 || d.minute > 59 || d.second < 0 || d.second > 59)
+    if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > days[d.month - 1] ||
+        d.hour < 0 || d.hour > 23 || d.minute < 0 || d.minute > 59 || d.second < 0 || d.second > 59)
         return std::nullopt;
     return d;
 }
 
-UserData::UserData() : firstLongDateString(DateText(MinDate)), lastLongDateString(DateText(MinDate)) {}
+UserData::UserData()
+    : firstLongDateString(DateText(MinDate)), lastLongDateString(DateText(MinDate)) {}
 
 engine::LocalDate UserData::FirstLoginDate() const {
     auto d = ParseDate(firstLongDateString);
@@ -133,8 +136,10 @@ void JsonTraits<zk::VirtualCoin>::Read(const Json& j, zk::VirtualCoin& v, ReadCo
     // A fresh coin: a read never changes a coin that callers may hold.
     zk::VirtualCoin coin;
     if (auto it = j.find("key"); it != j.end()) JsonTraits<std::string>::Read(*it, coin.s->key, c);
-    if (auto it = j.find("accumulation"); it != j.end()) JsonTraits<int64_t>::Read(*it, coin.s->accumulation, c);
-    if (auto it = j.find("current"); it != j.end()) JsonTraits<int64_t>::Read(*it, coin.s->current, c);
+    if (auto it = j.find("accumulation"); it != j.end())
+        JsonTraits<int64_t>::Read(*it, coin.s->accumulation, c);
+    if (auto it = j.find("current"); it != j.end())
+        JsonTraits<int64_t>::Read(*it, coin.s->current, c);
     v = coin;
 }
 

@@ -32,7 +32,8 @@ void UserDataManager::Init() {
     SetIsInitialized(true);
     auto loaded = EncryptedPrefs::LoadEncryptedObjectOrSetAside<UserData>(UserDataKey);
     // A record whose dates cannot be read is unusable as well: keep it aside, start afresh.
-    if (loaded && (!UserData::ParseDate(loaded->firstLongDateString) || !UserData::ParseDate(loaded->lastLongDateString))) {
+    if (loaded && (!UserData::ParseDate(loaded->firstLongDateString) ||
+                   !UserData::ParseDate(loaded->lastLongDateString))) {
         EncryptedPrefs::SetAsideUnreadable(UserDataKey, "a login date does not read as a date");
         loaded.reset();
     }
@@ -91,7 +92,8 @@ void UserDataManager::IncrementContinueCount(int delta) {
 std::chrono::milliseconds UserDataManager::GetTimeSpanFromInstall() const {
     engine::LocalDate first = data.FirstLoginDate();
     if (first == UserData::MinDate) return std::chrono::milliseconds(0);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(engine::Clock::Now() - engine::Clock::FromLocal(first));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(engine::Clock::Now() -
+                                                                 engine::Clock::FromLocal(first));
 }
 
 VirtualCoin UserDataManager::GetVirtualCoin(const std::string& key) {
@@ -127,8 +129,10 @@ bool UserDataManager::RegisterScore(int score, int continueCount) {
     bool isBest = data.BestScore < score;
     if (isBest) data.BestScore = score;
     data.TotalScore += score;
-    if (continueCount >= 1) data.TotalContinues += continueCount;
-    else continueCount = 0;
+    if (continueCount >= 1)
+        data.TotalContinues += continueCount;
+    else
+        continueCount = 0;
     SaveData();
     std::string group = ScoreGroupName(score);
     auto& analytics = AnalyticsManager::Instance();

@@ -47,9 +47,10 @@ public:
     bool SpendVirtualCoin(VirtualCoin coin, int value);
 
     [[deprecated("Use ScoreManager instead")]] bool RegisterScore(int score, int continueCount);
-    [[deprecated("Use the appropriate Manager or the class in ZK.Storages instead")]] bool RegisterParameter(
-        const std::string& key, int param, BestIs bestIs);
-    [[deprecated("Use AllExtensionValues instead")]] const std::vector<std::string>& ExtensionValueKeys() const {
+    [[deprecated("Use the appropriate Manager or the class in ZK.Storages instead")]] bool
+    RegisterParameter(const std::string& key, int param, BestIs bestIs);
+    [[deprecated("Use AllExtensionValues instead")]] const std::vector<std::string>&
+    ExtensionValueKeys() const {
         return data.ExtensionValueKeys;
     }
     [[deprecated("Use AllExtensionValues instead")]] std::vector<int> BestExtensionValue() const;

@@ -20,10 +20,14 @@ std::string TextOf(const AnalyticsValue& v) {
     return std::visit(
         [](const auto& x) -> std::string {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::string>) return x;
-            else if constexpr (std::is_same_v<T, bool>) return x ? "True" : "False";
-            else if constexpr (std::is_floating_point_v<T>) return engine::ToText(x);
-            else return std::to_string(x);
+            if constexpr (std::is_same_v<T, std::string>)
+                return x;
+            else if constexpr (std::is_same_v<T, bool>)
+                return x ? "True" : "False";
+            else if constexpr (std::is_floating_point_v<T>)
+                return engine::ToText(x);
+            else
+                return std::to_string(x);
         },
         v);
 }
@@ -57,7 +61,8 @@ std::string JsonLinesSink::ToJsonLine(const AnalyticsCall& call) {
 }
 
 std::filesystem::path JsonLinesSink::FilePath() const {
-    return std::filesystem::path(engine::Application::persistentDataPath()) / "analytics" / (service_ + ".jsonl");
+    return std::filesystem::path(engine::Application::persistentDataPath()) / "analytics" /
+           (service_ + ".jsonl");
 }
 
 void JsonLinesSink::Record(const AnalyticsCall& call) {
@@ -75,7 +80,8 @@ void JsonLinesSink::Record(const AnalyticsCall& call) {
     }
     ssize_t n = ::write(fd, line.data(), line.size());
     ::close(fd);
-    if (n != static_cast<ssize_t>(line.size())) engine::Log::Warning("Short write to " + path.string());
+    if (n != static_cast<ssize_t>(line.size()))
+        engine::Log::Warning("Short write to " + path.string());
 }
 
 void MemorySink::Record(const AnalyticsCall& call) {

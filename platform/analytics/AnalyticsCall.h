@@ -16,8 +16,8 @@ namespace platform {
 
 // A typed parameter value as the SDKs take them.
 using AnalyticsValue = std::variant<std::string, bool, int32_t, int64_t, float, double>;
-std::string TypeNameOf(const AnalyticsValue& v);   // "string", "bool", "int32", ...
-std::string TextOf(const AnalyticsValue& v);       // decimal, "True"/"False", text unchanged
+std::string TypeNameOf(const AnalyticsValue& v);  // "string", "bool", "int32", ...
+std::string TextOf(const AnalyticsValue& v);      // decimal, "True"/"False", text unchanged
 
 struct AnalyticsCall {
     std::string service;    // "firebase", "facebook", "tenjin", "engine"

@@ -23,15 +23,17 @@ void RegisterReset() {
 IFirebaseAnalytics& AnalyticsSdks::Firebase() {
     if (!S().firebase) {
         RegisterReset();
-        S().firebase = std::make_shared<RecordingFirebaseAnalytics>(std::make_shared<JsonLinesSink>("firebase"));
+        S().firebase = std::make_shared<RecordingFirebaseAnalytics>(
+            std::make_shared<JsonLinesSink>("firebase"));
     }
     return *S().firebase;
 }
 IFacebookSdk& AnalyticsSdks::Facebook() {
     if (!S().facebook) {
         RegisterReset();
-        S().facebook = std::make_shared<RecordingFacebookSdk>(std::make_shared<JsonLinesSink>("facebook"),
-                                                              RecordingFacebookSdk::AppIdsFromSettings());
+        S().facebook =
+            std::make_shared<RecordingFacebookSdk>(std::make_shared<JsonLinesSink>("facebook"),
+                                                   RecordingFacebookSdk::AppIdsFromSettings());
     }
     return *S().facebook;
 }
@@ -45,7 +47,8 @@ ITenjin& AnalyticsSdks::Tenjin() {
 IEngineAnalytics& AnalyticsSdks::EngineAnalytics() {
     if (!S().engine) {
         RegisterReset();
-        S().engine = std::make_shared<RecordingEngineAnalytics>(std::make_shared<JsonLinesSink>("engine"));
+        S().engine =
+            std::make_shared<RecordingEngineAnalytics>(std::make_shared<JsonLinesSink>("engine"));
     }
     return *S().engine;
 }
@@ -75,7 +78,8 @@ SimulatedAnalytics::SimulatedAnalytics(std::vector<std::string> facebookAppIds)
     AnalyticsSdks::SetEngineAnalytics(engine);
 }
 
-std::vector<AnalyticsCall> SimulatedAnalytics::Calls(const std::string& service, const std::string& operation) const {
+std::vector<AnalyticsCall> SimulatedAnalytics::Calls(const std::string& service,
+                                                     const std::string& operation) const {
     std::vector<AnalyticsCall> out;
     for (auto& c : sink->Calls())
         if (c.service == service && c.operation == operation) out.push_back(c);

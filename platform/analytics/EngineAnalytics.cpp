@@ -21,8 +21,8 @@ void RecordingEngineAnalytics::CustomEvent(const std::string& name) {
     sink_->Record(c);
 }
 
-void RecordingEngineAnalytics::CustomEvent(const std::string& name,
-                                           const std::map<std::string, AnalyticsValue>& parameters) {
+void RecordingEngineAnalytics::CustomEvent(
+    const std::string& name, const std::map<std::string, AnalyticsValue>& parameters) {
     if (throwOnCustomEvent) throw std::runtime_error("simulated engine analytics failure");
     AnalyticsCall c;
     c.service = "engine";

@@ -13,15 +13,18 @@ public:
     virtual ~IEngineAnalytics() = default;
     virtual void SetUserId(const std::string& userId) = 0;
     virtual void CustomEvent(const std::string& name) = 0;
-    virtual void CustomEvent(const std::string& name, const std::map<std::string, AnalyticsValue>& parameters) = 0;
+    virtual void CustomEvent(const std::string& name,
+                             const std::map<std::string, AnalyticsValue>& parameters) = 0;
 };
 
 class RecordingEngineAnalytics final : public IEngineAnalytics {
 public:
-    explicit RecordingEngineAnalytics(std::shared_ptr<AnalyticsSink> sink) : sink_(std::move(sink)) {}
+    explicit RecordingEngineAnalytics(std::shared_ptr<AnalyticsSink> sink)
+        : sink_(std::move(sink)) {}
     void SetUserId(const std::string& userId) override;
     void CustomEvent(const std::string& name) override;
-    void CustomEvent(const std::string& name, const std::map<std::string, AnalyticsValue>& parameters) override;
+    void CustomEvent(const std::string& name,
+                     const std::map<std::string, AnalyticsValue>& parameters) override;
     bool throwOnCustomEvent = false;
 
 private:

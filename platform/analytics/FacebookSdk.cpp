@@ -41,8 +41,9 @@ void RecordingFacebookSdk::ActivateApp() {
     sink_->Record(c);
 }
 
-void RecordingFacebookSdk::LogAppEvent(const std::string& name, std::optional<float> valueToSum,
-                                       const std::optional<std::map<std::string, AnalyticsValue>>& parameters) {
+void RecordingFacebookSdk::LogAppEvent(
+    const std::string& name, std::optional<float> valueToSum,
+    const std::optional<std::map<std::string, AnalyticsValue>>& parameters) {
     if (throwOnLogAppEvent) throw std::runtime_error("simulated Facebook failure");
     AnalyticsCall c;
     c.service = "facebook";

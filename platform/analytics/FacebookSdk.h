@@ -22,8 +22,9 @@ public:
     // The app ids configured for the build (FacebookSettings) and the one in use.
     virtual std::vector<std::string> AppIds() const = 0;
     virtual std::string AppId() const = 0;
-    virtual void LogAppEvent(const std::string& name, std::optional<float> valueToSum,
-                             const std::optional<std::map<std::string, AnalyticsValue>>& parameters) = 0;
+    virtual void LogAppEvent(
+        const std::string& name, std::optional<float> valueToSum,
+        const std::optional<std::map<std::string, AnalyticsValue>>& parameters) = 0;
 };
 
 // Records every call to a sink. The app ids come from the constructor; the desktop build
@@ -40,8 +41,9 @@ public:
     void ActivateApp() override;
     std::vector<std::string> AppIds() const override { return appIds_; }
     std::string AppId() const override { return appIds_.empty() ? std::string() : appIds_.front(); }
-    void LogAppEvent(const std::string& name, std::optional<float> valueToSum,
-                     const std::optional<std::map<std::string, AnalyticsValue>>& parameters) override;
+    void LogAppEvent(
+        const std::string& name, std::optional<float> valueToSum,
+        const std::optional<std::map<std::string, AnalyticsValue>>& parameters) override;
 
     bool deferInit = false;
     bool throwOnLogAppEvent = false;

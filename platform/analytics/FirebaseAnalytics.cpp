@@ -23,12 +23,17 @@ void RecordingFirebaseAnalytics::SetAnalyticsCollectionEnabled(bool enabled) {
     sink_->Record(c);
 }
 
-void RecordingFirebaseAnalytics::CheckAndFixDependenciesAsync(std::function<void(FirebaseDependencyStatus)> done) {
+void RecordingFirebaseAnalytics::CheckAndFixDependenciesAsync(
+    std::function<void(FirebaseDependencyStatus)> done) {
     sink_->Record(Call("CheckAndFixDependenciesAsync"));
     if (!done) return;
     switch (checkMode) {
-        case CheckMode::Immediate: done(checkResult); break;
-        case CheckMode::Manual: pending_ = std::move(done); break;
+        case CheckMode::Immediate:
+            done(checkResult);
+            break;
+        case CheckMode::Manual:
+            pending_ = std::move(done);
+            break;
         case CheckMode::OnOtherThread: {
             auto result = checkResult;
             std::thread([done = std::move(done), result] { done(result); }).join();
@@ -50,19 +55,22 @@ void RecordingFirebaseAnalytics::SetUserId(const std::string& userId) {
     sink_->Record(c);
 }
 
-void RecordingFirebaseAnalytics::SetUserProperty(const std::string& name, const std::string& value) {
+void RecordingFirebaseAnalytics::SetUserProperty(const std::string& name,
+                                                 const std::string& value) {
     auto c = Call("SetUserProperty", name);
     c.params.emplace();
     c.params->emplace_back("value", value);
     sink_->Record(c);
 }
 
-void RecordingFirebaseAnalytics::LogEvent(const std::string& name, const std::vector<FirebaseParameter>& parameters) {
+void RecordingFirebaseAnalytics::LogEvent(const std::string& name,
+                                          const std::vector<FirebaseParameter>& parameters) {
     if (throwOnLogEvent) throw std::runtime_error("simulated Firebase failure");
     auto c = Call("LogEvent", name);
     c.params.emplace();
     for (auto& p : parameters)
-        std::visit([&](const auto& v) { c.params->emplace_back(p.name, AnalyticsValue(v)); }, p.value);
+        std::visit([&](const auto& v) { c.params->emplace_back(p.name, AnalyticsValue(v)); },
+                   p.value);
     sink_->Record(c);
 }
 

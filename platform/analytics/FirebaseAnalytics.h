@@ -25,7 +25,12 @@ struct FirebaseNames {
     static constexpr const char* ParameterQuantity = "quantity";
 };
 
-enum class FirebaseDependencyStatus { Available, UnavailableDisabled, UnavailableMissing, UnavailableOther };
+enum class FirebaseDependencyStatus {
+    Available,
+    UnavailableDisabled,
+    UnavailableMissing,
+    UnavailableOther
+};
 
 struct FirebaseParameter {
     std::string name;
@@ -37,10 +42,12 @@ public:
     virtual ~IFirebaseAnalytics() = default;
     virtual void SetAnalyticsCollectionEnabled(bool enabled) = 0;
     // Answers once; the answer may come later and on another thread.
-    virtual void CheckAndFixDependenciesAsync(std::function<void(FirebaseDependencyStatus)> done) = 0;
+    virtual void CheckAndFixDependenciesAsync(
+        std::function<void(FirebaseDependencyStatus)> done) = 0;
     virtual void SetUserId(const std::string& userId) = 0;
     virtual void SetUserProperty(const std::string& name, const std::string& value) = 0;
-    virtual void LogEvent(const std::string& name, const std::vector<FirebaseParameter>& parameters) = 0;
+    virtual void LogEvent(const std::string& name,
+                          const std::vector<FirebaseParameter>& parameters) = 0;
 };
 
 // Records every call to a sink. The desktop build uses it over a JsonLinesSink with the
@@ -49,13 +56,15 @@ public:
 class RecordingFirebaseAnalytics final : public IFirebaseAnalytics {
 public:
     enum class CheckMode { Immediate, Manual, OnOtherThread };
-    explicit RecordingFirebaseAnalytics(std::shared_ptr<AnalyticsSink> sink) : sink_(std::move(sink)) {}
+    explicit RecordingFirebaseAnalytics(std::shared_ptr<AnalyticsSink> sink)
+        : sink_(std::move(sink)) {}
 
     void SetAnalyticsCollectionEnabled(bool enabled) override;
     void CheckAndFixDependenciesAsync(std::function<void(FirebaseDependencyStatus)> done) override;
     void SetUserId(const std::string& userId) override;
     void SetUserProperty(const std::string& name, const std::string& value) override;
-    void LogEvent(const std::string& name, const std::vector<FirebaseParameter>& parameters) override;
+    void LogEvent(const std::string& name,
+                  const std::vector<FirebaseParameter>& parameters) override;
 
     // ---- simulation controls ----
     CheckMode checkMode = CheckMode::Immediate;

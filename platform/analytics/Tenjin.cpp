@@ -38,7 +38,8 @@ void RecordingTenjin::SendEvent(const std::string& name, const std::string& valu
     sink_->Record(c);
 }
 
-void RecordingTenjin::GetDeeplink(std::function<void(std::map<std::string, std::string>)> callback) {
+void RecordingTenjin::GetDeeplink(
+    std::function<void(std::map<std::string, std::string>)> callback) {
     Simple("GetDeeplink");
     pending_ = std::move(callback);
     if (!deferDeeplink) AnswerDeeplink();

@@ -29,8 +29,8 @@ protected:
     std::vector<std::string> Services() {
         std::vector<std::string> out;
         for (auto& c : sims->sink->Calls())
-            if (c.operation == "LogEvent" || c.operation == "LogAppEvent" || c.operation == "SendEvent" ||
-                c.operation == "CustomEvent")
+            if (c.operation == "LogEvent" || c.operation == "LogAppEvent" ||
+                c.operation == "SendEvent" || c.operation == "CustomEvent")
                 out.push_back(c.service);
         return out;
     }
@@ -48,14 +48,16 @@ TEST_F(DispatchTest, AdapterSetsPerBuild) {
     engine::ResetRegistry::ResetAll();
     engine::Application::SetDevelopmentBuild(false);
     EXPECT_EQ(types(zk::AnalyticsManager::Instance()),
-              (std::vector<std::string>{"LogAnalyticsAdapter", "TenjinAdapter", "FirebaseAnalyticsAdapter",
-                                        "FacebookAnalyticsAdapter", "EngineAnalyticsAdapter"}));
+              (std::vector<std::string>{"LogAnalyticsAdapter", "TenjinAdapter",
+                                        "FirebaseAnalyticsAdapter", "FacebookAnalyticsAdapter",
+                                        "EngineAnalyticsAdapter"}));
 }
 
 TEST_F(DispatchTest, WhichServiceReceivesWhichEvent) {
     auto& m = Release();
     EXPECT_TRUE(m.SendEvent(K::StartStageKey(), "Normal:000001"));
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Info, "AnalyticsEvent:stage_start, level_name=Normal:000001"));
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Info,
+                                      "AnalyticsEvent:stage_start, level_name=Normal:000001"));
     EXPECT_EQ(Services(), (std::vector<std::string>{"firebase", "facebook", "engine"}));
     sims->sink->Clear();
     m.SendEvent(K::FirstClearStageKey(), "Normal:000001", 2);
@@ -116,8 +118,10 @@ TEST_F(DispatchTest, EventWithoutParameters) {
 
 TEST_F(DispatchTest, FirebaseTypedConversion) {
     Release();
-    zk::EventKey<int32_t, int64_t, float, double, bool, std::string> key("typed", "i", "l", "f", "d", "b", "s");
-    zk::FirebaseAnalyticsAdapter::CreateDefault()->SendEvent(key, 7, int64_t{1} << 40, 0.5f, 0.25, false, "t");
+    zk::EventKey<int32_t, int64_t, float, double, bool, std::string> key("typed", "i", "l", "f",
+                                                                         "d", "b", "s");
+    zk::FirebaseAnalyticsAdapter::CreateDefault()->SendEvent(key, 7, int64_t{1} << 40, 0.5f, 0.25,
+                                                             false, "t");
     auto fire = Calls("firebase", "LogEvent");
     ASSERT_EQ(fire.size(), 1u);
     const auto& p = *fire[0].params;
@@ -131,7 +135,8 @@ TEST_F(DispatchTest, FirebaseTypedConversion) {
     // An absent text drops the event.
     auto before = Calls("firebase", "LogEvent").size();
     zk::EventKey<std::string> one("one", "s");
-    zk::FirebaseAnalyticsAdapter::CreateDefault()->SendEventCore(one, zk::Parameters{std::monostate{}});
+    zk::FirebaseAnalyticsAdapter::CreateDefault()->SendEventCore(one,
+                                                                 zk::Parameters{std::monostate{}});
     EXPECT_EQ(Calls("firebase", "LogEvent").size(), before);
 }
 
@@ -167,7 +172,9 @@ TEST_F(DispatchTest, FirebaseEventIsDroppedWhenTheWaitRunsOut) {
 
 class ThrowingAdapter final : public zk::AnalyticsAdapter {
 public:
-    bool SendEventCore(const zk::IEventKey&, const zk::Parameters&) override { throw std::runtime_error("boom"); }
+    bool SendEventCore(const zk::IEventKey&, const zk::Parameters&) override {
+        throw std::runtime_error("boom");
+    }
     std::string TypeName() const override { return "ThrowingAdapter"; }
 };
 
@@ -177,16 +184,19 @@ TEST_F(DispatchTest, AThrowingAdapterDoesNotStopTheOthers) {
     list.push_back(std::make_unique<zk::LogAnalyticsAdapter>());
     zk::AnalyticsManager m(std::move(list));
     EXPECT_TRUE(m.SendEvent(K::StartStageKey(), "s"));
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Warning, "Fail to send event:stage_start @ ThrowingAdapter"));
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Warning,
+                                      "Fail to send event:stage_start @ ThrowingAdapter"));
     EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Warning, "boom"));
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Info, "AnalyticsEvent:stage_start, level_name=s"));
+    EXPECT_TRUE(
+        engine::Log::Contains(engine::LogLevel::Info, "AnalyticsEvent:stage_start, level_name=s"));
 
     // The same with a failing SDK inside the release set.
     auto& rel = Release();
     sims->firebase->throwOnLogEvent = true;
     rel.SendEvent(K::FirstClearStageKey(), "Normal:000001", 0);
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Warning,
-                                      "Fail to send event:stage_first_end @ FirebaseAnalyticsAdapter"));
+    EXPECT_TRUE(
+        engine::Log::Contains(engine::LogLevel::Warning,
+                              "Fail to send event:stage_first_end @ FirebaseAnalyticsAdapter"));
     EXPECT_EQ(Services(), (std::vector<std::string>{"tenjin", "facebook", "engine"}));
 }
 
@@ -235,7 +245,8 @@ TEST(EventKeyFilters, Combinators) {
 TEST_F(DispatchTest, LogLineFormat) {
     zk::LogAnalyticsAdapter log;
     EXPECT_TRUE(log.SendEvent(K::EndRewardAdKey(), "rv", true));
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Info, "AnalyticsEvent:ad_reward_end, ad_key=rv, ad_watch_all=True"));
+    EXPECT_TRUE(engine::Log::Contains(
+        engine::LogLevel::Info, "AnalyticsEvent:ad_reward_end, ad_key=rv, ad_watch_all=True"));
 }
 
 TEST_F(DispatchTest, TenjinSendsTheMainParameterAsText) {

@@ -43,21 +43,23 @@ TEST(EventKeyValidator, RepairsNames) {
 }
 
 TEST(EventKey, RepairsNamesAtConstructionAndKeepsTypes) {
-    zk::EventKey<std::string, int32_t, int64_t, bool, float, double> key("my event", "param-1", "n", "big", "ok", "f",
-                                                                         "d");
+    zk::EventKey<std::string, int32_t, int64_t, bool, float, double> key("my event", "param-1", "n",
+                                                                         "big", "ok", "f", "d");
     EXPECT_EQ(key.EventName(), "my_event");
     EXPECT_EQ(key.ParameterCount(), 6);
-    EXPECT_EQ(key.ParameterNames(), (std::vector<std::string>{"param_1", "n", "big", "ok", "f", "d"}));
-    EXPECT_EQ(key.ParameterTypes(), (std::vector<ParamType>{ParamType::String, ParamType::Int32, ParamType::Int64,
-                                                            ParamType::Bool, ParamType::Float, ParamType::Double}));
+    EXPECT_EQ(key.ParameterNames(),
+              (std::vector<std::string>{"param_1", "n", "big", "ok", "f", "d"}));
+    EXPECT_EQ(key.ParameterTypes(),
+              (std::vector<ParamType>{ParamType::String, ParamType::Int32, ParamType::Int64,
+                                      ParamType::Bool, ParamType::Float, ParamType::Double}));
     EXPECT_EQ(key.MainParamIndex(), 0);
     key.SetMainParamIndex(2);
     EXPECT_EQ(key.MainParamIndex(), 2);
     zk::EventKey<> none("tick");
     EXPECT_EQ(none.ParameterCount(), 0);
     EXPECT_TRUE(none.ParameterNames().empty());
-    zk::EventKey<int, int, int, int, int, int, int, int, int, int> ten("ten", "a", "b", "c", "d", "e", "f", "g", "h",
-                                                                       "i", "j");
+    zk::EventKey<int, int, int, int, int, int, int, int, int, int> ten(
+        "ten", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j");
     EXPECT_EQ(ten.ParameterCount(), 10);
 }
 
@@ -72,7 +74,8 @@ TEST(DefaultEventKeys, FactoriesMakeNewRepairedKeys) {
     EXPECT_EQ(get->EventName(), "gold_coin_get");
     EXPECT_EQ(get->ParameterNames(), (std::vector<std::string>{"gold_coin_id", "quantity"}));
     EXPECT_EQ(get->ParameterTypes(), (std::vector<ParamType>{ParamType::String, ParamType::Int32}));
-    EXPECT_EQ(zk::DefaultEventKeys::CreateConsumeAnyItemEventKey("Gem")->EventName(), "Gem_consume");
+    EXPECT_EQ(zk::DefaultEventKeys::CreateConsumeAnyItemEventKey("Gem")->EventName(),
+              "Gem_consume");
 }
 
 TEST(DefaultEventKeys, SharedKeysAreSingleInstances) {
@@ -93,17 +96,29 @@ TEST(DefaultEventKeys, StandardVocabulary) {
     const std::vector<StandardKey> table = {
         {K::BeginTutorialKey(), "tutorial_begin", {}, {}},
         {K::CompleteTutorialKey(), "tutorial_complete", {"success"}, {T::Bool}},
-        {K::PostScoreKey(), "post_score", {"score", "score_group", "continue_count"}, {T::Int32, T::String, T::Int32}},
+        {K::PostScoreKey(),
+         "post_score",
+         {"score", "score_group", "continue_count"},
+         {T::Int32, T::String, T::Int32}},
         {K::PostBestScoreKey(), "post_best_score", {"score"}, {T::Int32}},
         {K::UnlockAchievementKey(), "unlock_achievement", {"achievement_id"}, {T::String}},
-        {K::UnlockGroupAchievementKey(), "unlock_achievement", {"achievement_group", "achievement_id"}, {T::String, T::String}},
+        {K::UnlockGroupAchievementKey(),
+         "unlock_achievement",
+         {"achievement_group", "achievement_id"},
+         {T::String, T::String}},
         {K::PostRateScoreKey(), "post_rate_score", {"score"}, {T::Int32}},
         {K::FailToShowRateDialogKey(), "fail_to_show_rate_dialog", {}, {}},
         {K::StartStageKey(), "stage_start", {"level_name"}, {T::String}},
         {K::EndStageKey(), "stage_end", {"level_name", "success"}, {T::String, T::Bool}},
         {K::FirstStartStageKey(), "stage_first_start", {"level_name"}, {T::String}},
-        {K::FirstClearStageKey(), "stage_first_end", {"level_name", "failure_count"}, {T::String, T::Int32}},
-        {K::PostStageScoreKey(), "post_score", {"level_name", "score", "continue_count"}, {T::String, T::Int64, T::Int32}},
+        {K::FirstClearStageKey(),
+         "stage_first_end",
+         {"level_name", "failure_count"},
+         {T::String, T::Int32}},
+        {K::PostStageScoreKey(),
+         "post_score",
+         {"level_name", "score", "continue_count"},
+         {T::String, T::Int64, T::Int32}},
         {K::Play10TimesKey(), "play_10_times", {}, {}},
         {K::StartInterstitialAdKey(), "ad_interstitial_start", {"ad_key"}, {T::String}},
         {K::ClickInterstitialAdKey(), "ad_interstitial_click", {"ad_key"}, {T::String}},
@@ -115,8 +130,14 @@ TEST(DefaultEventKeys, StandardVocabulary) {
         {K::NotLoadedRewardAdKey(), "ad_reward_notloaded", {"ad_key"}, {T::String}},
         {K::ShowBannerKey(), "ad_banner_show", {"ad_key"}, {T::String}},
         {K::ClickBannerKey(), "ad_banner_click", {"ad_key"}, {T::String}},
-        {K::StartCrossPromotionAdKey(), "ad_crosspromotion_start", {"app_identifier", "ad_file_name"}, {T::String, T::String}},
-        {K::ClickCrossPromotionAdKey(), "ad_crosspromotion_click", {"app_identifier", "ad_file_name"}, {T::String, T::String}},
+        {K::StartCrossPromotionAdKey(),
+         "ad_crosspromotion_start",
+         {"app_identifier", "ad_file_name"},
+         {T::String, T::String}},
+        {K::ClickCrossPromotionAdKey(),
+         "ad_crosspromotion_click",
+         {"app_identifier", "ad_file_name"},
+         {T::String, T::String}},
         {K::GetSkinKey(), "skin_get", {"skin_id", "quantity"}, {T::String, T::Int32}},
         {K::ChangeSkinKey(), "skin_change", {"skin_id"}, {T::String}},
     };

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <time.h>
 
 #include "AnalyticsTestBase.h"
@@ -16,7 +15,8 @@ class ServicesTest : public zk::testing::AnalyticsTest {
 protected:
     Props Properties() {
         Props p;
-        for (auto& c : Calls("firebase", "SetUserProperty")) p[c.name] = std::get<std::string>(*c.Param("value"));
+        for (auto& c : Calls("firebase", "SetUserProperty"))
+            p[c.name] = std::get<std::string>(*c.Param("value"));
         return p;
     }
     AnalyticsServices& Started() {
@@ -33,14 +33,20 @@ TEST_F(ServicesTest, DeferredDeeplinkFirstSessionRules) {
         std::vector<std::string> expected;  // property names set, first-open included
     };
     const std::vector<Case> cases = {
-        {"organic", {{"is_first_session", "True"}, {"ad_network", "Organic"}, {"campaign_id", "c1"}},
+        {"organic",
+         {{"is_first_session", "True"}, {"ad_network", "Organic"}, {"campaign_id", "c1"}},
          {"ad_network", "custom_first_open_time"}},
         {"campaign wins over url",
-         {{"is_first_session", "true"}, {"ad_network", "ads"}, {"campaign_id", "c1"}, {"deferred_deeplink_url", "u"}},
+         {{"is_first_session", "true"},
+          {"ad_network", "ads"},
+          {"campaign_id", "c1"},
+          {"deferred_deeplink_url", "u"}},
          {"ad_network", "campaign_id", "custom_first_open_time"}},
-        {"url without campaign", {{"is_first_session", "TRUE"}, {"deferred_deeplink_url", "u"}, {"campaign_id", ""}},
+        {"url without campaign",
+         {{"is_first_session", "TRUE"}, {"deferred_deeplink_url", "u"}, {"campaign_id", ""}},
          {"custom_first_open_time", "deferred_deeplink_url"}},
-        {"advertising id", {{"is_first_session", "true"}, {"advertising_id", "ad-1"}},
+        {"advertising id",
+         {{"is_first_session", "true"}, {"advertising_id", "ad-1"}},
          {"advertising_id", "custom_first_open_time"}},
         {"no first-session entry", {{"ad_network", "ads"}, {"campaign_id", "c1"}}, {}},
         {"not first session", {{"is_first_session", "false"}, {"campaign_id", "c1"}}, {}},
@@ -70,20 +76,24 @@ TEST_F(ServicesTest, FirstOpenTimeIsUtcToTheHour) {
 TEST_F(ServicesTest, UserPropertiesNeedFirebase) {
     auto& s = AnalyticsServices::Instance();
     s.SetFirebaseUserProperty("p", "v");
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error,
-                                      "AnalyticsServices.SetFirebaseUserProperty (p, v): Firebase must be inited."));
+    EXPECT_TRUE(engine::Log::Contains(
+        engine::LogLevel::Error,
+        "AnalyticsServices.SetFirebaseUserProperty (p, v): Firebase must be inited."));
     s.SetFirebaseFirstOpenProperty();
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error,
-                                      "AnalyticsServices.SetFirebaseFirstOpenProperty: Firebase must be inited."));
+    EXPECT_TRUE(engine::Log::Contains(
+        engine::LogLevel::Error,
+        "AnalyticsServices.SetFirebaseFirstOpenProperty: Firebase must be inited."));
     s.SetUserId("player-1");
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error,
-                                      "AnalyticsServices.SetFirebaseAnalyticsUserId: Firebase must be inited."));
+    EXPECT_TRUE(engine::Log::Contains(
+        engine::LogLevel::Error,
+        "AnalyticsServices.SetFirebaseAnalyticsUserId: Firebase must be inited."));
     EXPECT_EQ(Calls("engine", "SetUserId").size(), 1u);
     EXPECT_TRUE(Calls("firebase", "SetUserProperty").empty());
     s.InitFirebaseAnalytics(true);
     engine::Log::ClearCapture();
     s.SetUserId("");
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "AnalyticsServices.SetFirebaseAnalyticsUserId: User ID is null."));
+    EXPECT_TRUE(engine::Log::Contains(
+        engine::LogLevel::Error, "AnalyticsServices.SetFirebaseAnalyticsUserId: User ID is null."));
     EXPECT_EQ(Calls("engine", "SetUserId").size(), 1u);
 }
 
@@ -140,7 +150,8 @@ TEST_F(ServicesTest, DeeplinkNeedsBothServices) {
     EXPECT_EQ(engine::Log::Count(engine::LogLevel::Error), 0u);
     engine::Application::SetDevelopmentBuild(false);
     AnalyticsServices::Instance().SetDeeplink();
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "Both Tenjin & Firebase must be inited."));
+    EXPECT_TRUE(
+        engine::Log::Contains(engine::LogLevel::Error, "Both Tenjin & Firebase must be inited."));
     EXPECT_TRUE(Calls("tenjin", "GetDeeplink").empty());
 }
 
@@ -158,18 +169,27 @@ TEST_F(ServicesTest, FacebookSettingsCheck) {
         {{"1", "2"}, "com.zentrik.rope", false, "FacebookSettings.AppIds must be single."},
         {{}, "com.zentrik.rope", false, "FacebookSettings.AppId must NOT be empty."},
         {{"0"}, "com.zentrik.rope", false, "FacebookSettings.AppId must NOT be 0."},
-        {{demo}, "com.zentrik.rope", false, "FacebookSettings.AppId must not to be Demo's ID in Release Build."},
+        {{demo},
+         "com.zentrik.rope",
+         false,
+         "FacebookSettings.AppId must not to be Demo's ID in Release Build."},
         {{demo}, demoBundle, true, nullptr},
         {{demo}, demoBundle + ".beta", true, nullptr},
-        {{demo}, demoBundle + "x", false, "FacebookSettings.AppId must not to be Demo's ID in Release Build."},
+        {{demo},
+         demoBundle + "x",
+         false,
+         "FacebookSettings.AppId must not to be Demo's ID in Release Build."},
     };
     for (auto& c : cases) {
         engine::Log::ClearCapture();
         engine::Application::SetIdentity(c.identifier, "Rope", "1.0");
-        platform::AnalyticsSdks::SetFacebook(std::make_shared<platform::RecordingFacebookSdk>(sims->sink, c.ids));
+        platform::AnalyticsSdks::SetFacebook(
+            std::make_shared<platform::RecordingFacebookSdk>(sims->sink, c.ids));
         EXPECT_EQ(AnalyticsServices::Instance().IsValid(), c.valid) << c.identifier;
-        if (c.error) EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, c.error)) << c.error;
-        else EXPECT_EQ(engine::Log::Count(engine::LogLevel::Error), 0u);
+        if (c.error)
+            EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, c.error)) << c.error;
+        else
+            EXPECT_EQ(engine::Log::Count(engine::LogLevel::Error), 0u);
     }
 }
 

@@ -51,7 +51,8 @@ TEST_F(StageScoreTest, StoresPerHundredStagesAndNames) {
     EXPECT_EQ(m.GetStageName(7), "Normal:000007");
     EXPECT_EQ(m.GetStageName(1234567), "Normal:1234567");
     EXPECT_EQ(zk::KeyValueStore::Get("Normal.Normal.Til0").GetString("99", ""),
-              "{\"playCount\":1,\"clearCount\":1,\"lastScore\":10,\"lastContinueCount\":0,\"totalScore\":10,"
+              "{\"playCount\":1,\"clearCount\":1,\"lastScore\":10,\"lastContinueCount\":0,"
+              "\"totalScore\":10,"
               "\"totalContinueCount\":0,\"bestScore\":10,\"isStartStageCalled\":false}");
 }
 
@@ -64,9 +65,10 @@ TEST_F(StageScoreTest, FirstClearCarriesTheFailuresBeforeIt) {
     m.StartStage(3);
     engine::Log::ClearCapture();
     EXPECT_TRUE(m.Success(3, 500, 1));
-    EXPECT_EQ(Events(), (std::vector<std::string>{"stage_first_end, level_name=Normal:000003, failure_count=2",
-                                                  "stage_end, level_name=Normal:000003, success=True",
-                                                  "post_score, level_name=Normal:000003, score=500, continue_count=1"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{
+                            "stage_first_end, level_name=Normal:000003, failure_count=2",
+                            "stage_end, level_name=Normal:000003, success=True",
+                            "post_score, level_name=Normal:000003, score=500, continue_count=1"}));
     auto s = m.GetScoreSet(3);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->playCount, 3);
@@ -112,9 +114,12 @@ TEST_F(StageScoreTest, PlayCounting) {
         zk::EncryptedPrefs::DeleteAll();
         auto& m = StageScoreManager::Default();
         for (char r : c.reports) {
-            if (r == 's') m.StartStage(5);
-            else if (r == 'f') m.Fail(5);
-            else m.Success(5, 1, 0);
+            if (r == 's')
+                m.StartStage(5);
+            else if (r == 'f')
+                m.Fail(5);
+            else
+                m.Success(5, 1, 0);
         }
         auto s = m.GetScoreSet(5);
         ASSERT_TRUE(s);
@@ -150,7 +155,7 @@ TEST_F(StageScoreTest, BestScoresAndMetaValues) {
     EXPECT_EQ(m.GetBestScore(42, -1), -1);
     EXPECT_FALSE(m.HasScoreSet(42));
     m.StartStage(42);
-    EXPECT_TRUE(m.Success(42, 30, 0));   // beats the 0 of the start record
+    EXPECT_TRUE(m.Success(42, 30, 0));  // beats the 0 of the start record
     EXPECT_FALSE(m.Success(42, 20, 0));
     EXPECT_TRUE(m.Success(42, 31, 0));
     EXPECT_EQ(m.GetBestScore(42, -1), 31);
@@ -167,8 +172,10 @@ TEST_F(StageScoreTest, BestScoresAndMetaValues) {
 TEST_F(StageScoreTest, TenthGameSendsPlay10TimesOnce) {
     auto& m = StageScoreManager::Default();
     for (int i = 1; i <= 12; ++i) {
-        if (i % 3 == 0) m.Fail(i);
-        else m.Success(i, i, 0);
+        if (i % 3 == 0)
+            m.Fail(i);
+        else
+            m.Success(i, i, 0);
         EXPECT_EQ(Count("play_10_times"), i >= 10 ? 1u : 0u) << i;
     }
     EXPECT_EQ(zk::UserDataManager::Instance().GetTotalGames(), 12);

@@ -76,8 +76,10 @@ TEST_F(CrashSafetyTest, KilledWritersLeaveOldOrNewValues) {
         EXPECT_EQ(engine::Log::Count(engine::LogLevel::Error), 0u) << "trial " << trial;
         ASSERT_FALSE(HasFailure()) << "stopping at trial " << trial;
         // Old or new: each value is the one before this child ran or one the child wrote.
-        for (auto [before, after] : {std::pair{last.prefs, now.prefs}, {last.kvs, now.kvs}, {last.object, now.object}})
-            EXPECT_TRUE(after == before || after > from) << "trial " << trial << ": " << before << " -> " << after;
+        for (auto [before, after] :
+             {std::pair{last.prefs, now.prefs}, {last.kvs, now.kvs}, {last.object, now.object}})
+            EXPECT_TRUE(after == before || after > from)
+                << "trial " << trial << ": " << before << " -> " << after;
         // The child writes prefs, then the store, then the object, round after round: a kill
         // stops it inside one round, so every earlier round is complete in all three.
         if (now.kvs > from) {

@@ -17,7 +17,8 @@ struct Vectors {
 std::string FromHex(const std::string& hex) {
     std::string out;
     if (hex == "-") return out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -30,9 +31,12 @@ Vectors LoadVectors() {
         std::istringstream ls(line);
         std::string tag, a, b;
         ls >> tag >> a >> b;
-        if (tag == "pass") v.pass = a;
-        else if (tag == "salt") v.salt = a;
-        else if (tag == "vector") v.cases.emplace_back(FromHex(a), b);
+        if (tag == "pass")
+            v.pass = a;
+        else if (tag == "salt")
+            v.salt = a;
+        else if (tag == "vector")
+            v.cases.emplace_back(FromHex(a), b);
     }
     return v;
 }
@@ -99,8 +103,12 @@ TEST(Enc, UnreadableTextsThrow) {
 
 TEST(Enc, InvalidUtf8DecryptsToReplacementCharacters) {
     zk::Enc enc("VecPass0123456789abcdefG", "VecSalt9876543210ABCDEFg");
-    EXPECT_EQ(enc.DecryptString(enc.EncryptString("a\xff" "b\xc3")), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
-    EXPECT_EQ(enc.DecryptString(enc.EncryptString("\xed\xa0\x80")), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(enc.DecryptString(enc.EncryptString("a\xff"
+                                                  "b\xc3")),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
+    EXPECT_EQ(enc.DecryptString(enc.EncryptString("\xed\xa0\x80")),
+              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(enc.DecryptString(enc.EncryptString("caf\xc3\xa9")), "caf\xc3\xa9");
 }
 

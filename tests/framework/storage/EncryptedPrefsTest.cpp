@@ -29,7 +29,9 @@ protected:
         const auto& s = zk::BuildSettings::Instance();
         return zk::Enc(s.prefsPassword, s.prefsSalt);
     }
-    std::string RawValue(const std::string& key) { return PlayerPrefs::GetString(Reader().EncryptString(key), ""); }
+    std::string RawValue(const std::string& key) {
+        return PlayerPrefs::GetString(Reader().EncryptString(key), "");
+    }
 };
 
 TEST_F(EncryptedPrefsTest, BuildSettingsHaveTheDocumentedShapes) {
@@ -110,8 +112,13 @@ TEST_F(EncryptedPrefsTest, NothingReadableOnDisk) {
 
 TEST_F(EncryptedPrefsTest, FloatTextForms) {
     const std::vector<std::pair<float, std::string>> cases = {
-        {0.1f, "0.1"}, {-2.5f, "-2.5"}, {1234567.0f, "1234567"}, {123456789.0f, "1.234568E+08"},
-        {1e-5f, "1E-05"}, {0.0f, "0"}, {3.14159265f, "3.141593"},
+        {0.1f, "0.1"},
+        {-2.5f, "-2.5"},
+        {1234567.0f, "1234567"},
+        {123456789.0f, "1.234568E+08"},
+        {1e-5f, "1E-05"},
+        {0.0f, "0"},
+        {3.14159265f, "3.141593"},
     };
     for (auto& [v, text] : cases) {
         EncryptedPrefs::SetEncryptedFloat("f", v);
@@ -124,14 +131,16 @@ TEST_F(EncryptedPrefsTest, FloatTextForms) {
 
 TEST_F(EncryptedPrefsTest, NumberParsingFallsBackToTheDefault) {
     const std::vector<std::pair<std::string, int>> ints = {
-        {" 42 ", 42}, {"-0", 0}, {"+8", 8}, {"4x", 9}, {"2147483648", 9}, {"", 9}, {"1,000", 9}, {"0x10", 9},
+        {" 42 ", 42},      {"-0", 0}, {"+8", 8},    {"4x", 9},
+        {"2147483648", 9}, {"", 9},   {"1,000", 9}, {"0x10", 9},
     };
     for (auto& [text, expected] : ints) {
         EncryptedPrefs::SetEncryptedString("i", text);
         EXPECT_EQ(EncryptedPrefs::LoadEncryptedInt("i", 9), expected) << text;
     }
     const std::vector<std::pair<std::string, float>> floats = {
-        {"1,234.5", 1234.5f}, {" 2.5E+02 ", 250.0f}, {"abc", 9.0f}, {"inf", 9.0f}, {"0x1p3", 9.0f}, {".5", 0.5f},
+        {"1,234.5", 1234.5f}, {" 2.5E+02 ", 250.0f}, {"abc", 9.0f},
+        {"inf", 9.0f},        {"0x1p3", 9.0f},       {".5", 0.5f},
     };
     for (auto& [text, expected] : floats) {
         EncryptedPrefs::SetEncryptedString("f", text);
@@ -191,7 +200,8 @@ TEST_F(EncryptedPrefsTest, UnreadableRecordIsSetAside) {
         PlayerPrefs::SetString(storedKey, stored);
         auto loaded = EncryptedPrefs::LoadEncryptedObjectOrSetAside<Sample>("Rec");
         EXPECT_FALSE(loaded) << what;
-        EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "Unreadable record \"Rec\"")) << what;
+        EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "Unreadable record \"Rec\""))
+            << what;
         auto kept = engine::ReadFile(dataDir / "Recovered" / ("Rec-" + std::to_string(n) + ".txt"));
         ASSERT_TRUE(kept) << what;
         EXPECT_EQ(*kept, stored) << what;

@@ -44,7 +44,8 @@ TEST_F(KeyValueStoreTest, FileIsJsonWithKeysAndValues) {
     kvs.Set("d", std::string("text"));
     kvs.Set("e", "literal");
     EXPECT_EQ(engine::DumpJson(FileJson("Fresh")),
-              "{\"keys\":[\"a\",\"b\",\"c\",\"d\",\"e\"],\"values\":[\"5\",\"True\",\"0.1\",\"text\",\"literal\"]}");
+              "{\"keys\":[\"a\",\"b\",\"c\",\"d\",\"e\"],\"values\":[\"5\",\"True\",\"0.1\","
+              "\"text\",\"literal\"]}");
 }
 
 TEST_F(KeyValueStoreTest, RepositoryLoadsOnceAndSurvivesRestart) {
@@ -84,7 +85,7 @@ TEST_F(KeyValueStoreTest, TypedGetsParseOrGiveDefaults) {
     EXPECT_TRUE(kvs.Get<bool>("flag"));
     EXPECT_FALSE(kvs.GetBool("word", false));
     EXPECT_EQ(kvs.Get<int64_t>("big"), 9000000000);
-    EXPECT_EQ(kvs.Get<int>("big"), 0);  // does not fit
+    EXPECT_EQ(kvs.Get<int>("big"), 0);                     // does not fit
     EXPECT_EQ(kvs.Get<double>("d"), 0.30000000000000004);  // no digits lost
     EXPECT_EQ(kvs.GetFloat("word", 1.5f), 1.5f);
     EXPECT_EQ(kvs.Get<std::string>("word"), "abc");
@@ -92,7 +93,9 @@ TEST_F(KeyValueStoreTest, TypedGetsParseOrGiveDefaults) {
     engine::Log::ClearCapture();
     kvs.Set("u", static_cast<unsigned short>(3));
     EXPECT_EQ(kvs.Get<unsigned short>("u"), 0);
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "Unsupported primitive type:" + engine::TypeNameOf<unsigned short>()));
+    EXPECT_TRUE(engine::Log::Contains(
+        engine::LogLevel::Error,
+        "Unsupported primitive type:" + engine::TypeNameOf<unsigned short>()));
 }
 
 TEST_F(KeyValueStoreTest, RemoveOfMissingKeyWritesNothing) {
@@ -154,7 +157,8 @@ TEST_F(KeyValueStoreTest, CorruptFileIsKeptAside) {
     ASSERT_TRUE(engine::WriteFileAtomic(FileOf("Broken"), good.substr(0, 10)));
     Restart();
     auto& kvs = KeyValueStore::Get("Broken");
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Warning, "Fail to parse json for key:Broken"));
+    EXPECT_TRUE(
+        engine::Log::Contains(engine::LogLevel::Warning, "Fail to parse json for key:Broken"));
     EXPECT_FALSE(kvs.HasKey("score"));
     kvs.Set("score", 1);
     auto kept = engine::ReadFile(FileOf("Broken.corrupt-1"));
@@ -165,7 +169,8 @@ TEST_F(KeyValueStoreTest, CorruptFileIsKeptAside) {
 TEST_F(KeyValueStoreTest, UnpairedListsAreDroppedNotMisaligned) {
     zk::ObjectStorage plain("PlainKVSDir", nullptr);
     plain.EncryptData = false;
-    ASSERT_TRUE(engine::WriteFileAtomic(fs::path(plain.GetPath("S")), "{\"keys\":[\"a\",\"b\"],\"values\":[\"1\"]}"));
+    ASSERT_TRUE(engine::WriteFileAtomic(fs::path(plain.GetPath("S")),
+                                        "{\"keys\":[\"a\",\"b\"],\"values\":[\"1\"]}"));
     KeyValueStore kvs("S", plain);
     kvs.Load();
     EXPECT_EQ(kvs.GetInt("a", 0), 1);

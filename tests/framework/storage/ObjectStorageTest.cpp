@@ -82,10 +82,12 @@ TEST_F(ObjectStorageTest, CorruptFilesReadAsNotFoundAndAreKept) {
         {"truncated", good.substr(0, good.size() / 2)},
         {"not Base64", "{\"a\":1}"},
         {"empty", ""},
-        {"valid cipher, not JSON", zk::Enc(zk::BuildSettings::Instance().objectStoragePassword, "ObjectStorage")
-                                       .EncryptString("{\"a\":")},
-        {"wrong member type", zk::Enc(zk::BuildSettings::Instance().objectStoragePassword, "ObjectStorage")
-                                  .EncryptString("{\"a\":\"text\",\"b\":\"changed\"}")},
+        {"valid cipher, not JSON",
+         zk::Enc(zk::BuildSettings::Instance().objectStoragePassword, "ObjectStorage")
+             .EncryptString("{\"a\":")},
+        {"wrong member type",
+         zk::Enc(zk::BuildSettings::Instance().objectStoragePassword, "ObjectStorage")
+             .EncryptString("{\"a\":\"text\",\"b\":\"changed\"}")},
     };
     for (auto& [what, content] : bad) {
         engine::Log::ClearCapture();
@@ -94,7 +96,9 @@ TEST_F(ObjectStorageTest, CorruptFilesReadAsNotFoundAndAreKept) {
         EXPECT_FALSE(s.Overwrite("rec", r)) << what;
         EXPECT_EQ(r.b, "untouched") << what;
         EXPECT_FALSE(s.Load<Rec>("rec")) << what;
-        EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Warning, "Fail to parse json for key:rec")) << what;
+        EXPECT_TRUE(
+            engine::Log::Contains(engine::LogLevel::Warning, "Fail to parse json for key:rec"))
+            << what;
         EXPECT_EQ(*engine::ReadFile(FileOf("rec")), content) << what;
     }
 }
@@ -135,8 +139,8 @@ TEST_F(ObjectStorageTest, RemoveAndRemoveAll) {
     EXPECT_FALSE(fs::exists(FileOf("one")));
     EXPECT_TRUE(fs::exists(FileOf("SomeKVS")));
     EXPECT_TRUE(s.RemoveAll());
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Info,
-                                      "Remove all object in " + (dataDir / "ObjectStorage").string()));
+    EXPECT_TRUE(engine::Log::Contains(
+        engine::LogLevel::Info, "Remove all object in " + (dataDir / "ObjectStorage").string()));
     EXPECT_TRUE(fs::is_directory(dataDir / "ObjectStorage"));
     EXPECT_TRUE(fs::is_empty(dataDir / "ObjectStorage"));
     // Gone behind this instance's back after it was ensured: false.

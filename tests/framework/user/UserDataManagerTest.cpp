@@ -50,7 +50,8 @@ TEST_F(UserDataTest, FirstLaunchFixesTheInstallTime) {
     EXPECT_EQ(u.GetTimeSpanFromInstall(), std::chrono::milliseconds(90000));
     // The install time survives restarts.
     Restart();
-    EXPECT_EQ(UserDataManager::Instance().Data().FirstLoginDate(), (LocalDate{2026, 1, 15, 12, 0, 0}));
+    EXPECT_EQ(UserDataManager::Instance().Data().FirstLoginDate(),
+              (LocalDate{2026, 1, 15, 12, 0, 0}));
 }
 
 TEST_F(UserDataTest, StoredRecordHasTheElevenMembersInOrder) {
@@ -61,10 +62,13 @@ TEST_F(UserDataTest, StoredRecordHasTheElevenMembersInOrder) {
     ASSERT_TRUE(j);
     std::vector<std::string> names;
     for (auto it = j->begin(); it != j->end(); ++it) names.push_back(it.key());
-    EXPECT_EQ(names, (std::vector<std::string>{"TotalGames", "TotalLoginDays", "ContinuousLoginDays",
-                                               "firstLongDateString", "lastLongDateString", "BestScore", "TotalScore",
-                                               "TotalContinues", "ExtensionValueKeys", "ExtensionValues", "VirtualCoins"}));
-    EXPECT_EQ(engine::DumpJson((*j)["VirtualCoins"]), "[{\"key\":\"gold\",\"accumulation\":3,\"current\":3}]");
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"TotalGames", "TotalLoginDays", "ContinuousLoginDays",
+                                        "firstLongDateString", "lastLongDateString", "BestScore",
+                                        "TotalScore", "TotalContinues", "ExtensionValueKeys",
+                                        "ExtensionValues", "VirtualCoins"}));
+    EXPECT_EQ(engine::DumpJson((*j)["VirtualCoins"]),
+              "[{\"key\":\"gold\",\"accumulation\":3,\"current\":3}]");
     EXPECT_EQ((*j)["lastLongDateString"], "01/01/0001 00:00:00");
     EXPECT_EQ((*j)["firstLongDateString"], "01/15/2026 12:00:00");
 }
@@ -130,7 +134,9 @@ TEST_F(UserDataTest, PlayCountsAndRestarts) {
 
 TEST_F(UserDataTest, VirtualCoins) {
     std::vector<std::pair<std::string, int64_t>> logged;
-    zk::AchievementHooks::Current().LogItemGain = [&](const std::string& k, int64_t v) { logged.emplace_back(k, v); };
+    zk::AchievementHooks::Current().LogItemGain = [&](const std::string& k, int64_t v) {
+        logged.emplace_back(k, v);
+    };
     auto& u = UserDataManager::Instance();
     zk::VirtualCoin gold = u.GetVirtualCoin("gold");
     EXPECT_EQ(u.Data().VirtualCoins.size(), 1u);
@@ -170,17 +176,22 @@ TEST_F(UserDataTest, ObsoleteRegisterParameterWithLeast) {
     EXPECT_EQ(u.ExtensionValueKeys(), std::vector<std::string>{"Combo"});
     EXPECT_EQ(u.BestExtensionValue(), std::vector<int>{20});
     EXPECT_EQ(u.TotalExtensionValue(), std::vector<int>{90});
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Info, "AnalyticsEvent:post_ext_combo, value=40"));
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Info, "AnalyticsEvent:post_ext_combo_best, value=20"));
-    EXPECT_FALSE(engine::Log::Contains(engine::LogLevel::Info, "AnalyticsEvent:post_ext_combo_best, value=40"));
+    EXPECT_TRUE(
+        engine::Log::Contains(engine::LogLevel::Info, "AnalyticsEvent:post_ext_combo, value=40"));
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Info,
+                                      "AnalyticsEvent:post_ext_combo_best, value=20"));
+    EXPECT_FALSE(engine::Log::Contains(engine::LogLevel::Info,
+                                       "AnalyticsEvent:post_ext_combo_best, value=40"));
 }
 
 TEST_F(UserDataTest, ObsoleteRegisterScore) {
     auto& u = UserDataManager::Instance();
     EXPECT_TRUE(u.RegisterScore(15, -2));
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Info,
-                                      "AnalyticsEvent:post_score, score=15, score_group=11~20, continue_count=0"));
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Info, "AnalyticsEvent:post_best_score, score=15"));
+    EXPECT_TRUE(engine::Log::Contains(
+        engine::LogLevel::Info,
+        "AnalyticsEvent:post_score, score=15, score_group=11~20, continue_count=0"));
+    EXPECT_TRUE(
+        engine::Log::Contains(engine::LogLevel::Info, "AnalyticsEvent:post_best_score, score=15"));
     EXPECT_TRUE(u.RegisterScore(60, 0));
     EXPECT_FALSE(u.RegisterScore(5, 2));
     EXPECT_EQ(u.GetBestScore(), 60);
@@ -196,7 +207,8 @@ TEST_F(UserDataTest, ScoreGroups) {
         {10, "0~10"}, {11, "11~20"}, {50, "41~50"}, {51, "51~"}, {-3, "0~10"}, {0, "0~10"}};
     for (auto& [score, group] : cases) EXPECT_EQ(u.ScoreGroupName(score), group) << score;
     Restart();
-    engine::Resources::SetOverride("Settings/UserDataManager", std::string("{\"scoreGroups\":[30,10,20]}"));
+    engine::Resources::SetOverride("Settings/UserDataManager",
+                                   std::string("{\"scoreGroups\":[30,10,20]}"));
     EXPECT_EQ(UserDataManager::Instance().ScoreGroupName(25), "21~30");
     EXPECT_EQ(UserDataManager::Instance().ScoreGroupName(31), "31~");
     engine::Resources::SetOverride("Settings/UserDataManager", std::nullopt);
@@ -233,7 +245,8 @@ TEST_F(UserDataTest, UnreadableRecordAtStartUpIsKeptAsideAndReplaced) {
         {"truncated", good.substr(0, good.size() - 5)},
         {"not Base64", "!!!! not base64 !!!!"},
         {"another password", other.EncryptString("{\"TotalGames\":9}")},
-        {"unreadable date", Reader().EncryptString("{\"TotalGames\":9,\"firstLongDateString\":\"yesterday\"}")},
+        {"unreadable date",
+         Reader().EncryptString("{\"TotalGames\":9,\"firstLongDateString\":\"yesterday\"}")},
     };
     for (auto& [what, stored] : cases) {
         SCOPED_TRACE(what);
@@ -244,7 +257,8 @@ TEST_F(UserDataTest, UnreadableRecordAtStartUpIsKeptAsideAndReplaced) {
         Restart();
         engine::Log::ClearCapture();
         auto& u = UserDataManager::Instance();
-        EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "Unreadable record \"UserData\""));
+        EXPECT_TRUE(
+            engine::Log::Contains(engine::LogLevel::Error, "Unreadable record \"UserData\""));
         EXPECT_EQ(u.GetTotalGames(), 0);
         EXPECT_TRUE(u.Login());
         auto kept = engine::ReadFile(dataDir / "Recovered" / "UserData-1.txt");
