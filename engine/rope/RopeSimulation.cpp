@@ -413,7 +413,7 @@ void RopeSimulation::PrepareElements(float h) {
     }
 }
 
-void RopeSimulation::SolveDistances(bool factor, bool accumulate) {
+void RopeSimulation::SolveDistances(bool accumulate) {
     for (const PackedPiece& pp : packed_) {
         const int m = pp.particles - 1;
         if (m <= 0) continue;
@@ -425,8 +425,7 @@ void RopeSimulation::SolveDistances(bool factor, bool accumulate) {
         float* __restrict rhs = erhs_.data() + e0;
         float* __restrict sub = esub_.data() + e0;
         float* __restrict cp = ecp_.data() + e0;
-        float* __restrict bp = ebp_.data() + e0;
-        float* __restrict inv = einv_.data() + e0;
+        float* __restrict ep = ebp_.data() + e0;
         float* __restrict dp = edp_.data() + e0;
         float* __restrict lam = elam_.data() + e0;
         const float* __restrict rest = erest_.data() + e0;
@@ -440,33 +439,52 @@ void RopeSimulation::SolveDistances(bool factor, bool accumulate) {
         for (int k = 0; k < m; ++k) {
             const float dx = X[k + 1] - X[k], dy = Y[k + 1] - Y[k], dz = Z[k + 1] - Z[k];
             const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
-            const float il = len > 1e-9f ? 1.0f / len : 0.0f;
+            // A collapsed element has no direction; its (near-zero) normal moves nothing.
+            const float il = 1.0f / std::max(len, 1e-9f);
             nx[k] = dx * il;
             ny[k] = dy * il;
             nz[k] = dz * il;
-            const float c = il > 0 ? len - rest[k] : 0.0f;
-            rhs[k] = -c - (accumulate ? alpha[k] * lam[k] : 0.0f);
+            rhs[k] = rest[k] - len;
         }
-        if (factor) {
-            // Factor the tridiagonal system J W J^T + alpha once; the substeps of this
-            // step reuse it (directions change little within one step).
-            sub[0] = 0;
-            for (int k = 1; k < m; ++k)
-                sub[k] = -W[k] * (nx[k - 1] * nx[k] + ny[k - 1] * ny[k] + nz[k - 1] * nz[k]);
-            float cPrev = 0;
-            for (int k = 0; k < m; ++k) {
-                // A straight rope held at both ends makes the system singular (its
-                // elements' sum is fixed); a floor on the pivot keeps the step finite.
-                const float iv = 1.0f / std::max(diag[k] - sub[k] * cPrev, 1e-4f * diag[k]);
-                inv[k] = iv;
-                bp[k] = sub[k] * iv;
-                cPrev = cp[k] = (k + 1 < m ? sub[k + 1] : 0.0f) * iv;
-            }
+        if (accumulate)
+            for (int k = 0; k < m; ++k) rhs[k] -= alpha[k] * lam[k];
+        // Coupling of element k with element k - 1 through their shared particle.
+        sub[0] = 0;
+        for (int k = 1; k < m; ++k)
+            sub[k] = -W[k] * (nx[k - 1] * nx[k] + ny[k - 1] * ny[k] + nz[k - 1] * nz[k]);
+        // Solve the tridiagonal system (J W J^T + alpha) dl = -C from both ends at once (two
+        // independent recurrences, so they overlap in the pipeline): rows 0..p-1 from the
+        // top, rows m-1..p+1 from the bottom, then row p. A straight rope held at both ends
+        // makes the system nearly singular; a floor on the pivots keeps it finite.
+        // Row k: sub[k] x[k-1] + diag[k] x[k] + sub[k+1] x[k+1] = rhs[k].
+        const int p = (m - 1) / 2;
+        const int q = m - 1 - p;  // rows below p: p or p + 1
+        float cPrev = 0, yPrev = 0, eNext = 0, zNext = 0;
+        auto bottom = [&](int u) {
+            const float bu = u + 1 < m ? sub[u + 1] : 0.0f;
+            const float iu = 1.0f / std::max(diag[u] - bu * eNext, 1e-4f * diag[u]);
+            eNext = ep[u] = sub[u] * iu;
+            zNext = dp[u] = (rhs[u] - bu * zNext) * iu;
+        };
+        for (int i = 0; i < p; ++i) {
+            const int t = i;
+            const float it = 1.0f / std::max(diag[t] - sub[t] * cPrev, 1e-4f * diag[t]);
+            cPrev = cp[t] = sub[t + 1] * it;
+            yPrev = dp[t] = (rhs[t] - sub[t] * yPrev) * it;
+            bottom(m - 1 - i);
         }
-        // Forward elimination and back substitution, one multiply-add each per element.
-        for (int k = 0; k < m; ++k) dp[k] = rhs[k] * inv[k];
-        for (int k = 1; k < m; ++k) dp[k] -= bp[k] * dp[k - 1];
-        for (int k = m - 2; k >= 0; --k) dp[k] -= cp[k] * dp[k + 1];
+        if (q > p) bottom(p + 1);
+        {
+            const float bp = p + 1 < m ? sub[p + 1] : 0.0f;
+            const float d = std::max(diag[p] - sub[p] * cPrev - bp * eNext, 1e-4f * diag[p]);
+            dp[p] = (rhs[p] - sub[p] * yPrev - bp * zNext) / d;
+        }
+        // Back substitution outwards from row p, again two independent recurrences.
+        for (int i = 1; i <= p; ++i) {
+            dp[p - i] -= cp[p - i] * dp[p - i + 1];
+            dp[p + i] -= ep[p + i] * dp[p + i - 1];
+        }
+        if (q > p) dp[m - 1] -= ep[m - 1] * dp[m - 2];
         for (int k = 0; k < m; ++k) dp[k] = std::min(std::max(dp[k], -reach[k]), reach[k]);
         if (accumulate)
             for (int k = 0; k < m; ++k) lam[k] += dp[k];
@@ -615,8 +633,7 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
             pz_[j] = p.z;
         }
         if (iterations > 1) std::fill(elam_.begin(), elam_.end(), 0.0f);
-        for (int it = 0; it < iterations; ++it)
-            SolveDistances(true, iterations > 1);
+        for (int it = 0; it < iterations; ++it) SolveDistances(iterations > 1);
         if (!candidates_.empty()) SolveContacts(shapes, h, ropeFriction);
         for (int j = 0; j < P; ++j) {
             vx_[j] = (px_[j] - qx_[j]) * invH * gm_[j];

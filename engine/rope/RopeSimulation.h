@@ -157,7 +157,7 @@ private:
     void Pack();
     void Unpack(float dt);
     void PrepareElements(float h);
-    void SolveDistances(bool factor, bool accumulate);
+    void SolveDistances(bool accumulate);
     void SolveContacts(const std::vector<RopeShape>& shapes, float h, float ropeFriction);
     void Report(const std::vector<RopeShape>& shapes, std::vector<RopeContact>& contacts) const;
 
