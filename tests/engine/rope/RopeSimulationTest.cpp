@@ -84,7 +84,9 @@ TEST_P(RopeLengthTest, RestLengthIsExactlyTheRequestAndTheRopeStaysContinuous) {
     // Inserted and removed particles keep the drawn rope whole once it has moved (a large
     // removal at once leaves a gap the rope needs a while to close).
     Run(s, 10);
-    if (std::fabs(c.delta) <= 0.5f) EXPECT_LE(LongestElement(s, true), 2.0f * kRes);
+    if (std::fabs(c.delta) <= 0.5f) {
+        EXPECT_LE(LongestElement(s, true), 2.0f * kRes);
+    }
     ExpectContinuous(s);
 }
 
