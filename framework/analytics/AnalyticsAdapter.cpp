@@ -289,6 +289,12 @@ void AnalyticsManager::AddAdapter(std::unique_ptr<IAdapter> adapter) {
     }
 }
 
+void AnalyticsManager::RemoveAdapter(const IAdapter* adapter) {
+    std::erase_if(adapters, [adapter](const std::unique_ptr<AnalyticsAdapter>& a) {
+        return static_cast<const IAdapter*>(a.get()) == adapter;
+    });
+}
+
 void AnalyticsManager::Activate(bool active) {
     auto& services = AnalyticsServices::Instance();
     for (auto& a : adapters) {

@@ -145,6 +145,7 @@ public:
 
 private:
     void AddAdapter(std::unique_ptr<IAdapter> adapter);
+    void RemoveAdapter(const IAdapter* adapter);
     std::vector<std::unique_ptr<AnalyticsAdapter>> adapters;
 };
 
