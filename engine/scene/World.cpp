@@ -47,6 +47,13 @@ Registry& Reg() {
     return r;
 }
 
+std::vector<Component*> Snapshot(const GameObject& g) {
+    std::vector<Component*> out;
+    out.reserve(g.components().size());
+    for (auto& c : g.components()) out.push_back(c.get());
+    return out;
+}
+
 void CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
     out.push_back(&go);
     for (Transform* c : go.transform().children()) CollectSubtree(c->gameObject(), out);
@@ -167,8 +174,9 @@ void World::Activate(GameObject& root) {
     CollectSubtree(root, objs);
     for (GameObject* g : objs) {
         if (g->isDestroying() || !g->activeInHierarchy()) continue;
-        for (size_t i = 0; i < g->components_.size(); ++i) {
-            Component* c = g->components_[i].get();
+        // A snapshot: a component may destroy itself (or add others) while waking; destroyed
+        // components stay in memory until the frame ends, so the pointers stay valid.
+        for (Component* c : Snapshot(*g)) {
             if (c->destroying_) continue;
             if (!c->awoken_) {
                 c->awoken_ = true;
@@ -187,8 +195,7 @@ void World::Deactivate(GameObject& root, bool destroying) {
     CollectSubtree(root, objs);
     for (GameObject* g : objs) {
         if (!destroying && g->activeInHierarchy()) continue;
-        for (size_t i = 0; i < g->components_.size(); ++i) {
-            Component* c = g->components_[i].get();
+        for (Component* c : Snapshot(*g)) {
             if (c->onEnableCalled_) {
                 c->onEnableCalled_ = false;
                 Guard(*c, "OnDisable", [&] { c->OnDisable(); });
@@ -236,8 +243,7 @@ void World::DestroyNow(GameObject* go) {
     std::vector<GameObject*> objs;
     CollectSubtree(*go, objs);
     for (GameObject* g : objs) {
-        for (size_t i = 0; i < g->components_.size(); ++i) {
-            Component* c = g->components_[i].get();
+        for (Component* c : Snapshot(*g)) {
             if (c->destroying_) continue;
             c->destroying_ = true;
             if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });

@@ -171,3 +171,18 @@ TEST_F(LifecycleTest, WorldPoseFollowsParentChain) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(LifecycleTest, AComponentDestroyingItselfInAwakeLeavesItsNeighboursAwake) {
+    struct Quitter : Component {
+        void Awake() override { DestroyImmediate(this); }
+    };
+    GameObject* go = GameObject::Create("A");
+    go->SetActive(false);
+    go->AddComponent<Quitter>();
+    go->AddComponent<Probe>()->label = "b";
+    go->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b.Awake", "b.OnEnable"}));
+    EXPECT_EQ(go->GetComponent<Quitter>(), nullptr);
+}
+}  // namespace
