@@ -11,6 +11,27 @@ namespace {
 
 bool Finite(float f) { return std::isfinite(f); }
 
+// The solver's array loops get an AVX2 copy chosen at load time. Floating-point
+// contraction is off (ISO C++ mode), so both copies round alike: same results either way.
+#define ZK_ROPE_LOOP __attribute__((target_clones("avx2", "default")))
+
+// One axis of the substep's prediction: remember the start, add gravity (free particles
+// only, mask 1) and damping, move. Plain arrays that never alias, so it vectorises.
+ZK_ROPE_LOOP void Integrate(int n, float* __restrict x, float* __restrict start, float* __restrict v,
+               const float* __restrict mask, float g, float damp, float h) {
+    for (int j = 0; j < n; ++j) {
+        start[j] = x[j];
+        v[j] = (v[j] + g * mask[j]) * damp;
+        x[j] += v[j] * h;
+    }
+}
+
+// One axis of the velocities the substep's corrections imply.
+ZK_ROPE_LOOP void Velocities(int n, const float* __restrict x, const float* __restrict start,
+                float* __restrict v, const float* __restrict mask, float invH) {
+    for (int j = 0; j < n; ++j) v[j] = (x[j] - start[j]) * invH * mask[j];
+}
+
 }  // namespace
 
 RopeSimulation::RopeSimulation(int capacity) : capacity_(std::max(2, capacity)) {
@@ -413,93 +434,108 @@ void RopeSimulation::PrepareElements(float h) {
     }
 }
 
+namespace {
+
+// Element directions and the constraint right-hand side -C = rest - length.
+ZK_ROPE_LOOP void ElementNormals(int m, const float* __restrict X, const float* __restrict Y,
+                    const float* __restrict Z, const float* __restrict rest, float* __restrict nx,
+                    float* __restrict ny, float* __restrict nz, float* __restrict rhs) {
+    for (int k = 0; k < m; ++k) {
+        const float dx = X[k + 1] - X[k], dy = Y[k + 1] - Y[k], dz = Z[k + 1] - Z[k];
+        const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+        // A collapsed element has no direction; its (near-zero) normal moves nothing. The
+        // tiny offset is below float precision for any real length.
+        const float il = 1.0f / (len + 1e-30f);
+        nx[k] = dx * il;
+        ny[k] = dy * il;
+        nz[k] = dz * il;
+        rhs[k] = rest[k] - len;
+    }
+}
+
+// Coupling of element k with element k - 1 through their shared particle k.
+ZK_ROPE_LOOP void Couplings(int m, const float* __restrict W, const float* __restrict nx,
+               const float* __restrict ny, const float* __restrict nz, float* __restrict sub) {
+    sub[0] = 0;
+    for (int k = 1; k < m; ++k)
+        sub[k] = -W[k] * (nx[k - 1] * nx[k] + ny[k - 1] * ny[k] + nz[k - 1] * nz[k]);
+}
+
+// Solves the tridiagonal system row k: sub[k] x[k-1] + diag[k] x[k] + sub[k+1] x[k+1] =
+// rhs[k] from both ends at once (two independent recurrences overlap in the pipeline): rows
+// 0..p-1 from the top, rows m-1..p+1 from the bottom, then row p, then back outwards. A
+// straight rope held at both ends makes the system nearly singular; a floor on the pivots
+// keeps it finite.
+void SolveTridiagonal(int m, const float* __restrict diag, const float* __restrict sub,
+                      const float* __restrict rhs, float* __restrict cp, float* __restrict ep,
+                      float* __restrict x) {
+    const int p = (m - 1) / 2;
+    const int q = m - 1 - p;  // rows below p: p or p + 1
+    float cPrev = 0, yPrev = 0, eNext = 0, zNext = 0;
+    auto bottom = [&](int u) {
+        const float bu = u + 1 < m ? sub[u + 1] : 0.0f;
+        const float iu = 1.0f / std::max(diag[u] - bu * eNext, 1e-4f * diag[u]);
+        eNext = ep[u] = sub[u] * iu;
+        zNext = x[u] = (rhs[u] - bu * zNext) * iu;
+    };
+    for (int i = 0; i < p; ++i) {
+        const float it = 1.0f / std::max(diag[i] - sub[i] * cPrev, 1e-4f * diag[i]);
+        cPrev = cp[i] = sub[i + 1] * it;
+        yPrev = x[i] = (rhs[i] - sub[i] * yPrev) * it;
+        bottom(m - 1 - i);
+    }
+    if (q > p) bottom(p + 1);
+    const float bp = p + 1 < m ? sub[p + 1] : 0.0f;
+    const float d = std::max(diag[p] - sub[p] * cPrev - bp * eNext, 1e-4f * diag[p]);
+    float xt = x[p] = (rhs[p] - sub[p] * yPrev - bp * zNext) / d;
+    float xu = xt;
+    for (int i = 1; i <= p; ++i) {
+        xt = x[p - i] -= cp[p - i] * xt;
+        xu = x[p + i] -= ep[p + i] * xu;
+    }
+    if (q > p) x[m - 1] -= ep[m - 1] * xu;
+}
+
+// Moves each particle by its two neighbouring elements' corrections (one axis).
+ZK_ROPE_LOOP void ApplyCorrections(int m, const float* __restrict W, const float* __restrict n,
+                      const float* __restrict dl, float* __restrict X) {
+    X[0] -= W[0] * n[0] * dl[0];
+    for (int k = 1; k < m; ++k) X[k] += W[k] * (n[k - 1] * dl[k - 1] - n[k] * dl[k]);
+    X[m] += W[m] * n[m - 1] * dl[m - 1];
+}
+
+}  // namespace
+
 void RopeSimulation::SolveDistances(bool accumulate) {
     for (const PackedPiece& pp : packed_) {
         const int m = pp.particles - 1;
         if (m <= 0) continue;
         const int e0 = pp.firstElement;
         const int j0 = pp.start;
-        float* __restrict nx = nx_.data() + e0;
-        float* __restrict ny = ny_.data() + e0;
-        float* __restrict nz = nz_.data() + e0;
-        float* __restrict rhs = erhs_.data() + e0;
-        float* __restrict sub = esub_.data() + e0;
-        float* __restrict cp = ecp_.data() + e0;
-        float* __restrict ep = ebp_.data() + e0;
-        float* __restrict dp = edp_.data() + e0;
-        float* __restrict lam = elam_.data() + e0;
-        const float* __restrict rest = erest_.data() + e0;
-        const float* __restrict alpha = ealpha_.data() + e0;
-        const float* __restrict diag = ediag_.data() + e0;
-        const float* __restrict reach = ereach_.data() + e0;
-        float* __restrict X = px_.data() + j0;
-        float* __restrict Y = py_.data() + j0;
-        float* __restrict Z = pz_.data() + j0;
-        const float* __restrict W = pw_.data() + j0;
-        for (int k = 0; k < m; ++k) {
-            const float dx = X[k + 1] - X[k], dy = Y[k + 1] - Y[k], dz = Z[k + 1] - Z[k];
-            const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
-            // A collapsed element has no direction; its (near-zero) normal moves nothing.
-            const float il = 1.0f / std::max(len, 1e-9f);
-            nx[k] = dx * il;
-            ny[k] = dy * il;
-            nz[k] = dz * il;
-            rhs[k] = rest[k] - len;
-        }
+        float* nx = nx_.data() + e0;
+        float* ny = ny_.data() + e0;
+        float* nz = nz_.data() + e0;
+        float* rhs = erhs_.data() + e0;
+        float* dl = edp_.data() + e0;
+        float* lam = elam_.data() + e0;
+        const float* reach = ereach_.data() + e0;
+        const float* alpha = ealpha_.data() + e0;
+        float* X = px_.data() + j0;
+        float* Y = py_.data() + j0;
+        float* Z = pz_.data() + j0;
+        const float* W = pw_.data() + j0;
+        ElementNormals(m, X, Y, Z, erest_.data() + e0, nx, ny, nz, rhs);
         if (accumulate)
             for (int k = 0; k < m; ++k) rhs[k] -= alpha[k] * lam[k];
-        // Coupling of element k with element k - 1 through their shared particle.
-        sub[0] = 0;
-        for (int k = 1; k < m; ++k)
-            sub[k] = -W[k] * (nx[k - 1] * nx[k] + ny[k - 1] * ny[k] + nz[k - 1] * nz[k]);
-        // Solve the tridiagonal system (J W J^T + alpha) dl = -C from both ends at once (two
-        // independent recurrences, so they overlap in the pipeline): rows 0..p-1 from the
-        // top, rows m-1..p+1 from the bottom, then row p. A straight rope held at both ends
-        // makes the system nearly singular; a floor on the pivots keeps it finite.
-        // Row k: sub[k] x[k-1] + diag[k] x[k] + sub[k+1] x[k+1] = rhs[k].
-        const int p = (m - 1) / 2;
-        const int q = m - 1 - p;  // rows below p: p or p + 1
-        float cPrev = 0, yPrev = 0, eNext = 0, zNext = 0;
-        auto bottom = [&](int u) {
-            const float bu = u + 1 < m ? sub[u + 1] : 0.0f;
-            const float iu = 1.0f / std::max(diag[u] - bu * eNext, 1e-4f * diag[u]);
-            eNext = ep[u] = sub[u] * iu;
-            zNext = dp[u] = (rhs[u] - bu * zNext) * iu;
-        };
-        for (int i = 0; i < p; ++i) {
-            const int t = i;
-            const float it = 1.0f / std::max(diag[t] - sub[t] * cPrev, 1e-4f * diag[t]);
-            cPrev = cp[t] = sub[t + 1] * it;
-            yPrev = dp[t] = (rhs[t] - sub[t] * yPrev) * it;
-            bottom(m - 1 - i);
-        }
-        if (q > p) bottom(p + 1);
-        {
-            const float bp = p + 1 < m ? sub[p + 1] : 0.0f;
-            const float d = std::max(diag[p] - sub[p] * cPrev - bp * eNext, 1e-4f * diag[p]);
-            dp[p] = (rhs[p] - sub[p] * yPrev - bp * zNext) / d;
-        }
-        // Back substitution outwards from row p, again two independent recurrences.
-        for (int i = 1; i <= p; ++i) {
-            dp[p - i] -= cp[p - i] * dp[p - i + 1];
-            dp[p + i] -= ep[p + i] * dp[p + i - 1];
-        }
-        if (q > p) dp[m - 1] -= ep[m - 1] * dp[m - 2];
-        for (int k = 0; k < m; ++k) dp[k] = std::min(std::max(dp[k], -reach[k]), reach[k]);
+        Couplings(m, W, nx, ny, nz, esub_.data() + e0);
+        SolveTridiagonal(m, ediag_.data() + e0, esub_.data() + e0, rhs, ecp_.data() + e0,
+                         ebp_.data() + e0, dl);
+        for (int k = 0; k < m; ++k) dl[k] = std::min(std::max(dl[k], -reach[k]), reach[k]);
         if (accumulate)
-            for (int k = 0; k < m; ++k) lam[k] += dp[k];
-        // Each particle moves by its two neighbouring elements' corrections.
-        X[0] -= W[0] * nx[0] * dp[0];
-        Y[0] -= W[0] * ny[0] * dp[0];
-        Z[0] -= W[0] * nz[0] * dp[0];
-        for (int k = 1; k < m; ++k) {
-            X[k] += W[k] * (nx[k - 1] * dp[k - 1] - nx[k] * dp[k]);
-            Y[k] += W[k] * (ny[k - 1] * dp[k - 1] - ny[k] * dp[k]);
-            Z[k] += W[k] * (nz[k - 1] * dp[k - 1] - nz[k] * dp[k]);
-        }
-        X[m] += W[m] * nx[m - 1] * dp[m - 1];
-        Y[m] += W[m] * ny[m - 1] * dp[m - 1];
-        Z[m] += W[m] * nz[m - 1] * dp[m - 1];
+            for (int k = 0; k < m; ++k) lam[k] += dl[k];
+        ApplyCorrections(m, W, nx, dl, X);
+        ApplyCorrections(m, W, ny, dl, Y);
+        ApplyCorrections(m, W, nz, dl, Z);
     }
 }
 
@@ -613,17 +649,9 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
     const float gx = g.x * h, gy = g.y * h, gz = g.z * h;
     const float invH = 1.0f / h;
     for (int step = 0; step < S; ++step) {
-        for (int j = 0; j < P; ++j) {
-            qx_[j] = px_[j];
-            qy_[j] = py_[j];
-            qz_[j] = pz_[j];
-            vx_[j] = (vx_[j] + gx * gm_[j]) * damp;
-            vy_[j] = (vy_[j] + gy * gm_[j]) * damp;
-            vz_[j] = (vz_[j] + gz * gm_[j]) * damp;
-            px_[j] += vx_[j] * h;
-            py_[j] += vy_[j] * h;
-            pz_[j] += vz_[j] * h;
-        }
+        Integrate(P, px_.data(), qx_.data(), vx_.data(), gm_.data(), gx, damp, h);
+        Integrate(P, py_.data(), qy_.data(), vy_.data(), gm_.data(), gy, damp, h);
+        Integrate(P, pz_.data(), qz_.data(), vz_.data(), gm_.data(), gz, damp, h);
         const float t = static_cast<float>(step + 1) / static_cast<float>(S);
         for (int j : attachList_) {
             const int i = slot_[j];
@@ -635,11 +663,9 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
         if (iterations > 1) std::fill(elam_.begin(), elam_.end(), 0.0f);
         for (int it = 0; it < iterations; ++it) SolveDistances(iterations > 1);
         if (!candidates_.empty()) SolveContacts(shapes, h, ropeFriction);
-        for (int j = 0; j < P; ++j) {
-            vx_[j] = (px_[j] - qx_[j]) * invH * gm_[j];
-            vy_[j] = (py_[j] - qy_[j]) * invH * gm_[j];
-            vz_[j] = (pz_[j] - qz_[j]) * invH * gm_[j];
-        }
+        Velocities(P, px_.data(), qx_.data(), vx_.data(), gm_.data(), invH);
+        Velocities(P, py_.data(), qy_.data(), vy_.data(), gm_.data(), invH);
+        Velocities(P, pz_.data(), qz_.data(), vz_.data(), gm_.data(), invH);
     }
     Unpack(dt);
     for (int i = 0; i < capacity_; ++i)
