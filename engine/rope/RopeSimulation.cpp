@@ -539,49 +539,117 @@ void RopeSimulation::SolveDistances(bool accumulate) {
     }
 }
 
-void RopeSimulation::SolveContacts(const std::vector<RopeShape>& shapes, float h,
-                                   float ropeFriction) {
-    const float r = radius_;
-    for (const Candidate& c : candidates_) {
-        const int j = c.particle;
-        if (pw_[j] <= 0) continue;
-        const RopeShape& s = shapes[c.shape];
-        if (s.trigger) continue;
-        const Vec3 prev{qx_[j], qy_[j], qz_[j]};
-        Vec3 x{px_[j], py_[j], pz_[j]};
-        // The separating plane from where the particle started this substep.
-        const SurfacePoint sp = ClosestSurface(s.geometry, prev);
-        const float gap = Dot(x - sp.point, sp.normal) - r;
-        if (gap >= 0) continue;
-        const Vec3 dn = sp.normal * -gap;
-        x += dn;
-        const Vec3 vs = s.linearVelocity + Cross(s.angularVelocity, sp.point - s.centerOfMass);
-        const Vec3 rel = (x - prev) - vs * h;
-        const Vec3 tan = rel - sp.normal * Dot(rel, sp.normal);
-        const float tl = tan.Magnitude();
-        const float mu = 0.5f * (ropeFriction + s.friction);
-        Vec3 dt{};
-        if (tl > 0 && mu > 0) {
-            const float limit = mu * -gap;
-            dt = tl <= limit ? tan * -1.0f : tan * (-limit / tl);
-            x += dt;
+namespace {
+
+// The nearest static plane of every particle, in one pass: push out along the normal, then
+// friction cancels the slide relative to the surface up to mu times the push. Particles
+// without a plane have offset -inf and are left alone. Branch-free, so it vectorises.
+ZK_ROPE_LOOP void PlaneContacts(int n, float h, float* __restrict X, float* __restrict Y,
+                                float* __restrict Z, const float* __restrict QX,
+                                const float* __restrict QY, const float* __restrict QZ,
+                                const float* __restrict NX, const float* __restrict NY,
+                                const float* __restrict NZ, const float* __restrict off,
+                                const float* __restrict mu, const float* __restrict VX,
+                                const float* __restrict VY, const float* __restrict VZ) {
+    for (int j = 0; j < n; ++j) {
+        const float gap = X[j] * NX[j] + Y[j] * NY[j] + Z[j] * NZ[j] - off[j];
+        const float pen = gap < 0 ? -gap : 0.0f;
+        const float x = X[j] + NX[j] * pen, y = Y[j] + NY[j] * pen, z = Z[j] + NZ[j] * pen;
+        const float rx = x - QX[j] - VX[j] * h, ry = y - QY[j] - VY[j] * h,
+                    rz = z - QZ[j] - VZ[j] * h;
+        const float rn = rx * NX[j] + ry * NY[j] + rz * NZ[j];
+        const float tx = rx - NX[j] * rn, ty = ry - NY[j] * rn, tz = rz - NZ[j] * rn;
+        const float tl = std::sqrt(tx * tx + ty * ty + tz * tz);
+        const float limit = mu[j] * pen;
+        const float k = tl > limit ? limit / (tl + 1e-30f) : 1.0f;
+        X[j] = x - tx * k;
+        Y[j] = y - ty * k;
+        Z[j] = z - tz * k;
+    }
+}
+
+}  // namespace
+
+void RopeSimulation::SortContacts(const std::vector<RopeShape>& shapes) {
+    const size_t P = static_cast<size_t>(packedCount_);
+    for (auto* a : {&cnx_, &cny_, &cnz_, &coff_, &cmu_, &cvx_, &cvy_, &cvz_}) a->assign(P, 0.0f);
+    std::fill(coff_.begin(), coff_.end(), -INFINITY);
+    primary_.assign(P, -1);
+    extra_.clear();
+    anyPrimary_ = false;
+    for (size_t i = 0; i < candidates_.size(); ++i) {
+        const Candidate& c = candidates_[i];
+        if (shapes[c.shape].dynamic) continue;
+        int& best = primary_[static_cast<size_t>(c.particle)];
+        if (best < 0 || c.distance < candidates_[static_cast<size_t>(best)].distance)
+            best = static_cast<int>(i);
+    }
+    for (size_t i = 0; i < candidates_.size(); ++i) {
+        const Candidate& c = candidates_[i];
+        if (primary_[static_cast<size_t>(c.particle)] != static_cast<int>(i)) {
+            extra_.push_back(c);
+            continue;
         }
-        px_[j] = x.x;
-        py_[j] = x.y;
-        pz_[j] = x.z;
-        if (s.dynamic) {
-            const Vec3 imp = (dn + dt) * (-1.0f / (pw_[j] * h));
+        const auto j = static_cast<size_t>(c.particle);
+        cnx_[j] = c.normal.x;
+        cny_[j] = c.normal.y;
+        cnz_[j] = c.normal.z;
+        coff_[j] = c.offset;
+        cmu_[j] = c.friction;
+        cvx_[j] = c.surfaceVelocity.x;
+        cvy_[j] = c.surfaceVelocity.y;
+        cvz_[j] = c.surfaceVelocity.z;
+        anyPrimary_ = true;
+    }
+}
+
+void RopeSimulation::SolveContacts(const std::vector<RopeShape>& shapes, float h) {
+    if (anyPrimary_)
+        PlaneContacts(packedCount_, h, px_.data(), py_.data(), pz_.data(), qx_.data(), qy_.data(),
+                      qz_.data(), cnx_.data(), cny_.data(), cnz_.data(), coff_.data(), cmu_.data(),
+                      cvx_.data(), cvy_.data(), cvz_.data());
+    for (const Candidate& c : extra_) {
+        const int j = c.particle;
+        const Vec3 x{px_[j], py_[j], pz_[j]};
+        const float gap = Dot(x, c.normal) - c.offset;
+        if (gap >= 0 || pw_[j] <= 0) continue;
+        const Vec3 dn = c.normal * -gap;
+        const Vec3 prev{qx_[j], qy_[j], qz_[j]};
+        // Friction: cancel the slide relative to the surface, up to mu times the push.
+        const Vec3 rel = (x + dn - prev) - c.surfaceVelocity * h;
+        const Vec3 tan = rel - c.normal * Dot(rel, c.normal);
+        const float tl = tan.Magnitude();
+        const float limit = c.friction * -gap;
+        Vec3 dt{};
+        if (tl > 0 && limit > 0) dt = tl <= limit ? tan * -1.0f : tan * (-limit / tl);
+        const Vec3 corr = dn + dt;
+        px_[j] += corr.x;
+        py_[j] += corr.y;
+        pz_[j] += corr.z;
+        if (shapes[c.shape].dynamic) {
+            const Vec3 imp = corr * (-1.0f / (pw_[j] * h));
             impulseLinear_[c.shape] += imp;
-            impulseAngular_[c.shape] += Cross(sp.point - s.centerOfMass, imp);
+            impulseAngular_[c.shape] += Cross(c.point - shapes[c.shape].centerOfMass, imp);
         }
     }
 }
 
 void RopeSimulation::Report(const std::vector<RopeShape>& shapes,
                             std::vector<RopeContact>& contacts) const {
-    for (const Candidate& c : candidates_) {
-        const RopeShape& s = shapes[c.shape];
-        const int i = slot_[c.particle];
+    // Solid and trigger candidates merged back into particle order, then shape order.
+    size_t a = 0, b = 0;
+    while (a < candidates_.size() || b < triggers_.size()) {
+        const Candidate* c;
+        if (b == triggers_.size() ||
+            (a < candidates_.size() &&
+             (candidates_[a].particle < triggers_[b].particle ||
+              (candidates_[a].particle == triggers_[b].particle &&
+               candidates_[a].shape < triggers_[b].shape))))
+            c = &candidates_[a++];
+        else
+            c = &triggers_[b++];
+        const RopeShape& s = shapes[c->shape];
+        const int i = slot_[c->particle];
         const SurfacePoint sp = ClosestSurface(s.geometry, x_[i]);
         const float gap = sp.distance - radius_;
         if (gap <= settings.contactOffset)
@@ -618,6 +686,7 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
 
     // Candidate pairs for the whole step, from bounds grown by how far a particle can move.
     candidates_.clear();
+    triggers_.clear();
     const size_t shapeCount = shapes.size();
     shapeMin_.resize(shapeCount);
     shapeMax_.resize(shapeCount);
@@ -640,11 +709,24 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
             if (x + reach < mn.x || x - reach > mx.x || y + reach < mn.y || y - reach > mx.y ||
                 z + reach < mn.z || z - reach > mx.z)
                 continue;
-            candidates_.push_back({j, static_cast<int>(s)});
+            const RopeShape& sh = shapes[s];
+            if (sh.trigger) {
+                // Triggers are only reported: no plane, never solved.
+                triggers_.push_back({j, static_cast<int>(s), {}, {}, {}, 0, 0, 0});
+                continue;
+            }
+            const SurfacePoint sp = ClosestSurface(sh.geometry, {x, y, z});
+            const Vec3 vs =
+                sh.linearVelocity + Cross(sh.angularVelocity, sp.point - sh.centerOfMass);
+            candidates_.push_back({j, static_cast<int>(s), sp.normal, sp.point, vs,
+                                   Dot(sp.point, sp.normal) + radius_,
+                                   0.5f * (ropeFriction + std::max(0.0f, sh.friction)),
+                                   sp.distance});
         }
     }
     impulseLinear_.assign(shapeCount, Vec3{});
     impulseAngular_.assign(shapeCount, Vec3{});
+    SortContacts(shapes);
 
     const float gx = g.x * h, gy = g.y * h, gz = g.z * h;
     const float invH = 1.0f / h;
@@ -662,7 +744,7 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
         }
         if (iterations > 1) std::fill(elam_.begin(), elam_.end(), 0.0f);
         for (int it = 0; it < iterations; ++it) SolveDistances(iterations > 1);
-        if (!candidates_.empty()) SolveContacts(shapes, h, ropeFriction);
+        if (!candidates_.empty()) SolveContacts(shapes, h);
         Velocities(P, px_.data(), qx_.data(), vx_.data(), gm_.data(), invH);
         Velocities(P, py_.data(), qy_.data(), vy_.data(), gm_.data(), invH);
         Velocities(P, pz_.data(), qz_.data(), vz_.data(), gm_.data(), invH);

@@ -144,8 +144,12 @@ private:
     struct Piece {
         int first, count;  // a run of connected elements
     };
+    // A particle and a shape that may touch this step, with the separating plane found at
+    // the start of the step: n . x >= offset keeps the particle outside the shape.
     struct Candidate {
         int particle, shape;
+        Vec3 normal, point, surfaceVelocity;
+        float offset, friction, distance;
     };
     int Allocate();
     void Release(int i);
@@ -158,7 +162,8 @@ private:
     void Unpack(float dt);
     void PrepareElements(float h);
     void SolveDistances(bool accumulate);
-    void SolveContacts(const std::vector<RopeShape>& shapes, float h, float ropeFriction);
+    void SortContacts(const std::vector<RopeShape>& shapes);
+    void SolveContacts(const std::vector<RopeShape>& shapes, float h);
     void Report(const std::vector<RopeShape>& shapes, std::vector<RopeContact>& contacts) const;
 
     int capacity_;
@@ -184,7 +189,13 @@ private:
     std::vector<float> px_, py_, pz_, qx_, qy_, qz_, vx_, vy_, vz_, pw_, gm_, dxs_, dys_, dzs_;
     std::vector<float> nx_, ny_, nz_, erest_, ealpha_, ediag_, ereach_, esub_, erhs_, ecp_, edp_,
         elam_, ebp_, einv_;
-    std::vector<Candidate> candidates_;  // packed particle, shape
+    std::vector<Candidate> candidates_, triggers_;  // packed particle, shape
+    // Each particle's nearest static plane, solved for all particles in one vector loop;
+    // the rest (dynamic shapes, second planes) go through `extra_`.
+    std::vector<float> cnx_, cny_, cnz_, coff_, cmu_, cvx_, cvy_, cvz_;
+    std::vector<int> primary_;  // candidate index per packed particle, -1: none
+    std::vector<Candidate> extra_;
+    bool anyPrimary_ = false;
     std::vector<Vec3> impulseLinear_, impulseAngular_;
     std::vector<Vec3> shapeMin_, shapeMax_;
     std::vector<uint8_t> shapeOk_;
