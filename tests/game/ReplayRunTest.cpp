@@ -1,0 +1,92 @@
+// The authored stages played from their committed replays, headless, from a fresh data
+// folder: each clearing replay clears its stage, each failing replay fails its stage, and
+// "next" after a clear stores the level and the records.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/PlayerPrefs.h"
+#include "framework/stage/StageScoreManager.h"
+#include "game/GameApp.h"
+#include "game/Replay.h"
+#include "game/ResultDisplay.h"
+#include "game/ResultManager.h"
+#include "game/StageManager.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace game {
+namespace {
+
+std::filesystem::path ReplayDir() {
+    const char* c = std::getenv("ZK_CONTENT_DIR");
+    return std::filesystem::path(c ? c : ZK_DEFAULT_CONTENT_DIR) / "replays";
+}
+
+struct ReplayCase {
+    const char* file;
+    int level;
+    int outcome;
+};
+void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.file << " at level " << c.level; }
+
+class StageReplayTest : public testing::GameTest, public ::testing::WithParamInterface<ReplayCase> {};
+
+TEST_P(StageReplayTest, PlaysToItsOutcome) {
+    const ReplayCase& c = GetParam();
+    std::string error;
+    auto replay = LoadReplayFile(ReplayDir() / c.file, &error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("Level"));  // a fresh data folder
+    ReplayOutcome r = PlayReplayHeadless(*host, *replay, c.level);
+    EXPECT_EQ(r.level, c.level);
+    EXPECT_EQ(r.state, c.outcome) << ResultLine(r);
+    EXPECT_LT(r.steps, static_cast<int>(replay->samples.size()) + 1000);
+    EXPECT_FALSE(engine::Log::Contains(engine::LogLevel::Error, "lacks the object"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, StageReplayTest,
+    ::testing::Values(ReplayCase{"stage01.json", 1, 1}, ReplayCase{"stage02.json", 2, 1}, ReplayCase{"stage03.json", 3, 1},
+                      ReplayCase{"stage04.json", 4, 1}, ReplayCase{"stage05.json", 5, 1}, ReplayCase{"stage06.json", 6, 1},
+                      ReplayCase{"stage07.json", 7, 1}, ReplayCase{"stage08.json", 8, 1}, ReplayCase{"stage09.json", 9, 1},
+                      ReplayCase{"stage10.json", 10, 1}, ReplayCase{"stage11.json", 11, 1}, ReplayCase{"stage12.json", 12, 1},
+                      ReplayCase{"stage02.json", 13, 1},  // level 13 plays template 2
+                      ReplayCase{"fail_blade.json", 3, 2}, ReplayCase{"fail_loose.json", 1, 2}));
+
+class NextAfterClearTest : public testing::GameTest {};
+
+TEST_F(NextAfterClearTest, StoresTheLevelAndTheRecords) {
+    std::string error;
+    auto replay = LoadReplayFile(ReplayDir() / "stage01.json", &error);
+    ASSERT_TRUE(replay) << error;
+    ReplayOutcome r = PlayReplayHeadless(*host, *replay, 0);  // no level given: the stored one, 1
+    ASSERT_EQ(r.level, 1);
+    ASSERT_EQ(r.state, ResultManager::Cleared);
+    auto* display = engine::GameObject::FindObjectOfType<ResultDisplay>();
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->panelShown());
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("Level"));  // only "next" stores it
+    display->NextOnClick();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), 2);
+    auto& scores = zk::StageScoreManager::Default();
+    auto one = scores.GetScoreSet(1);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->playCount, 1);
+    EXPECT_EQ(one->clearCount, 1);
+    EXPECT_EQ(one->lastContinueCount, 0);
+    EXPECT_FALSE(one->isStartStageCalled);
+    auto two = scores.GetScoreSet(2);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->playCount, 1);
+    EXPECT_TRUE(two->isStartStageCalled);
+    EXPECT_EQ(scores.MaxClearStageID(), 1);
+    EXPECT_EQ(scores.LastPlayStageID(), 2);
+    // The next stage is built and in play.
+    auto* sm = engine::GameObject::Find("StageManager")->GetComponent<StageManager>();
+    EXPECT_EQ(sm->current, 2);
+    EXPECT_EQ(engine::GameObject::FindGameObjectsWithTag("Stage").size(), 1u);
+}
+
+}  // namespace
+}  // namespace game
