@@ -97,8 +97,10 @@ SurfacePoint ClosestSurface(const ColliderGeometry& g, const Vec3& p) {
         }
         case ColliderGeometry::Kind::Box:
         default: {
+            // Axis-aligned boxes (floors, walls) skip the rotations.
+            const bool aligned = g.rotation == Quat::Identity();
             Quat inv = g.rotation.Inverse();
-            Vec3 lp = inv * (p - g.center);
+            Vec3 lp = aligned ? p - g.center : inv * (p - g.center);
             const Vec3& h = g.halfExtents;
             SurfacePoint s;
             bool inside = std::fabs(lp.x) <= h.x && std::fabs(lp.y) <= h.y && std::fabs(lp.z) <= h.z;
@@ -107,8 +109,8 @@ SurfacePoint ClosestSurface(const ColliderGeometry& g, const Vec3& p) {
                 Vec3 d = lp - q;
                 float len = d.Magnitude();
                 s.distance = len;
-                s.normal = g.rotation * (d / len);
-                s.point = g.center + g.rotation * q;
+                s.normal = aligned ? d / len : g.rotation * (d / len);
+                s.point = g.center + (aligned ? q : g.rotation * q);
                 return s;
             }
             // Inside: leave through the nearest face.
@@ -126,8 +128,8 @@ SurfacePoint ClosestSurface(const ColliderGeometry& g, const Vec3& p) {
             Vec3 q = lp;
             q[axis] = n[axis] * h[axis];
             s.distance = -best;
-            s.normal = g.rotation * n;
-            s.point = g.center + g.rotation * q;
+            s.normal = aligned ? n : g.rotation * n;
+            s.point = g.center + (aligned ? q : g.rotation * q);
             return s;
         }
     }

@@ -650,6 +650,10 @@ void RopeSimulation::Report(const std::vector<RopeShape>& shapes,
             c = &triggers_[b++];
         const RopeShape& s = shapes[c->shape];
         const int i = slot_[c->particle];
+        // The shape lies beyond the candidate's plane, so a particle that far from the plane
+        // is farther from the shape. (Triggers have no plane: never skipped.)
+        if (Dot(x_[i], c->normal) - c->offset > settings.contactOffset)
+            continue;
         const SurfacePoint sp = ClosestSurface(s.geometry, x_[i]);
         const float gap = sp.distance - radius_;
         if (gap <= settings.contactOffset)
