@@ -22,6 +22,10 @@ namespace engine {
 
 namespace {
 
+// Software renderers (Mesa's llvmpipe) pay for every fragment instruction, so the soft
+// lighting is computed per vertex: wrapped diffuse, a sky-to-ground ambient and a faint
+// rim. Only the broad highlight and the distance fog are per pixel. Meshes are smooth enough for
+// this to look the same.
 const char* kLitVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -30,61 +34,70 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec4 uUVST;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec2 vUV;
-void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vUV = aUV * uUVST.xy + uUVST.zw;
-    gl_Position = uViewProj * w;
-})";
-
-// Wrapped diffuse and a sky-to-ground ambient keep the shading soft; a broad highlight and
-// a faint rim give the toy-like look of casual games.
-const char* kLitFs = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in vec2 vUV;
-uniform vec4 uColor;
-uniform sampler2D uTex;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uCamPos;
-uniform float uSpec;
 uniform float uRim;
+out vec3 vNormal;
+out vec3 vView;
+out vec2 vUV;
+out vec3 vLight;
+out vec3 vWorld;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vec3 n = normalize(uNormalMat * aNormal);
+    vec3 v = uCamPos - w.xyz;
+    float dist = length(v);
+    v /= max(dist, 1e-5);
+    vec3 l = -uLightDir;
+    float diff = max((dot(n, l) + 0.35) / 1.35, 0.0);
+    vec3 amb = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uRim;
+    vLight = amb + uLightColor * diff + uSky * rim;
+    vWorld = w.xyz;
+    vNormal = n;
+    vView = v;
+    vUV = aUV * uUVST.xy + uUVST.zw;
+    gl_Position = uViewProj * w;
+})";
+
+const char* kLitFs = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vView;
+in vec2 vUV;
+in vec3 vLight;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform vec3 uCamPos;
+uniform vec2 uFogRange;
+uniform sampler2D uTex;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uFogColor;
+uniform float uSpec;
 uniform int uUnlit;
-uniform vec4 uFog;       // rgb colour, a: 1 when on
-uniform vec2 uFogRange;  // start, end distance
+uniform int uStripes;  // the rope's twisted strands, drawn without a texture fetch
 out vec4 oColor;
-vec3 fog(vec3 c) {
-    if (uFog.a <= 0.0) return c;
-    float f = smoothstep(uFogRange.x, uFogRange.y, distance(uCamPos, vWorld));
-    return mix(c, uFog.rgb, f);
-}
-// Bright values roll off instead of clipping, so lit pastel colours keep their hue.
-vec3 softClip(vec3 c) {
-    vec3 k = vec3(0.8);
-    return mix(c, k + (1.0 - k) * (1.0 - exp(-(c - k) / (1.0 - k))), step(k, c));
-}
 void main() {
     vec4 albedo = texture(uTex, vUV) * uColor;
-    if (uUnlit == 1) { oColor = vec4(fog(albedo.rgb), albedo.a); return; }
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 l = -normalize(uLightDir);
-    float ndl = dot(n, l);
-    float diff = max((ndl + 0.35) / 1.35, 0.0);
-    vec3 amb = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    vec3 v = normalize(uCamPos - vWorld);
-    vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), 20.0) * uSpec * smoothstep(0.0, 0.2, ndl);
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uRim;
-    vec3 c = albedo.rgb * (amb + uLightColor * diff) + uLightColor * spec + uSky * rim;
-    oColor = vec4(fog(softClip(c)), albedo.a);
+    if (uStripes == 1) albedo.rgb *= 0.86 + 0.14 * smoothstep(-0.35, 0.35, sin((vUV.x + vUV.y * 2.0) * 12.566));
+    vec3 c = albedo.rgb;
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 h = normalize(normalize(vView) - uLightDir);
+        float s = max(dot(n, h), 0.0);
+        s *= s; s *= s; s *= s; s *= s;  // s^16
+        c = c * vLight + uLightColor * (s * uSpec);
+        // Bright pastel colours roll off towards white instead of clipping a channel.
+        float m = max(c.r, max(c.g, c.b));
+        if (m > 1.0) c *= (1.0 + (m - 1.0) * 0.3) / m;
+    }
+    // Fog per pixel: big ground quads span the whole fog range.
+    float fog = uFogRange.y > uFogRange.x ? smoothstep(uFogRange.x, uFogRange.y, distance(uCamPos, vWorld)) : 0.0;
+    oColor = vec4(mix(c, uFogColor, fog), albedo.a);
 })";
 
 const char* kFlatVs = R"(#version 330 core
@@ -164,9 +177,12 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.tex);
-    if (dynVao_) glDeleteVertexArrays(1, &dynVao_);
-    if (dynVbo_) glDeleteBuffers(1, &dynVbo_);
-    if (dynIbo_) glDeleteBuffers(1, &dynIbo_);
+    for (auto& pool : dyn_)
+        for (DynSet& d : pool) {
+            glDeleteVertexArrays(1, &d.vao);
+            glDeleteBuffers(1, &d.vbo);
+            glDeleteBuffers(1, &d.ibo);
+        }
     for (Program* p : {&lit_, &flat_, &sprite_})
         if (p->id) glDeleteProgram(p->id);
 }
@@ -215,20 +231,35 @@ bool Renderer::Build() {
         Log::Error("Renderer: " + error_);
         return false;
     }
-    glGenVertexArrays(1, &dynVao_);
-    glGenBuffers(1, &dynVbo_);
-    glGenBuffers(1, &dynIbo_);
-    glBindVertexArray(dynVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, color)));
     glBindVertexArray(0);
     return true;
+}
+
+// Each streamed draw of a frame gets its own buffers, and frames alternate between two
+// pools: re-specifying a buffer the GPU may still read would make the driver wait.
+Renderer::DynSet& Renderer::NextDyn() {
+    auto& pool = dyn_[frame_ % 2];
+    size_t& next = dynNext_[frame_ % 2];
+    if (next == pool.size()) {
+        DynSet d;
+        glGenVertexArrays(1, &d.vao);
+        glGenBuffers(1, &d.vbo);
+        glGenBuffers(1, &d.ibo);
+        glBindVertexArray(d.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ibo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, color)));
+        pool.push_back(d);
+    }
+    DynSet& d = pool[next++];
+    glBindVertexArray(d.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
+    return d;
 }
 
 Renderer::GpuMesh& Renderer::Upload(const Mesh& m) {
@@ -310,6 +341,7 @@ void Renderer::CollectGarbage() {
 void Renderer::RenderFrame(int width, int height, unsigned framebuffer) {
     if (!ok_) return;
     ++frame_;
+    dynNext_[frame_ % 2] = 0;
     stats_ = {};
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
@@ -335,9 +367,13 @@ void Renderer::RenderFrame(int width, int height, unsigned framebuffer) {
 void Renderer::DrawBackground(const Camera& cam) {
     Color top = cam.backgroundColor, bottom = cam.backgroundBottomColor.a > 0 ? cam.backgroundBottomColor : top;
     bottom.a = top.a = 1;
-    DynVertex v[4] = {{{-1, -1, 0}, {0, 0}, bottom}, {{-1, 1, 0}, {0, 1}, top}, {{1, 1, 0}, {1, 1}, top}, {{1, -1, 0}, {1, 0}, bottom}};
+    // Just inside the far plane, drawn with the depth test and no depth writes.
+    const float z = 0.99999f;
+    DynVertex v[4] = {{{-1, -1, z}, {0, 0}, bottom}, {{-1, 1, z}, {0, 1}, top}, {{1, 1, z}, {1, 1}, top}, {{1, -1, z}, {1, 0}, bottom}};
     uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glUseProgram(sprite_.id);
@@ -346,11 +382,11 @@ void Renderer::DrawBackground(const Camera& cam) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, TextureFor(nullptr));
     glUniform1i(sprite_.U("uTex"), 0);
-    glBindVertexArray(dynVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+    NextDyn();
     glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    glDepthMask(GL_TRUE);
     ++stats_.drawCalls;
 }
 
@@ -362,7 +398,6 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
     glScissor(vx, vy, vw, vh);
     if (cam.clearFlags == CameraClearFlags::SolidColor) {
         glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        DrawBackground(cam);
     } else if (cam.clearFlags == CameraClearFlags::Depth) {
         glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
@@ -402,8 +437,9 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
     glUniform3f(lit_.U("uGround"), ground.r, ground.g, ground.b);
     glUniform3f(lit_.U("uCamPos"), camPos.x, camPos.y, camPos.z);
     glUniform1i(lit_.U("uTex"), 0);
+    glUniform1i(lit_.U("uStripes"), 0);
     Color fogColor = cam.backgroundBottomColor.a > 0 ? cam.backgroundBottomColor : cam.backgroundColor;
-    glUniform4f(lit_.U("uFog"), fogColor.r, fogColor.g, fogColor.b, cam.fogEnd > cam.fogStart ? 1.0f : 0.0f);
+    glUniform3f(lit_.U("uFogColor"), fogColor.r, fogColor.g, fogColor.b);
     glUniform2f(lit_.U("uFogRange"), cam.fogStart, cam.fogEnd);
     glActiveTexture(GL_TEXTURE0);
 
@@ -417,7 +453,19 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
     std::vector<Drawn> drawn;
     drawn.reserve(renderers.size());
     std::vector<Drawn> transparent;
+    // Nearest first (by the far side of their bounds), so the depth test rejects hidden
+    // fragments before they are shaded; a big ground plane goes last.
+    Vec3 camFwd0 = cam.transform().forward();
+    std::vector<std::pair<float, MeshRenderer*>> order;
+    order.reserve(renderers.size());
     for (MeshRenderer* r : renderers) {
+        Mesh* m = r->drawnMesh();
+        if (!m) continue;
+        Vec3 ext = Scale(m->boundsMax() - m->boundsMin(), r->transform().lossyScale());
+        order.emplace_back(Dot(r->transform().position() - camPos, camFwd0) + ext.Magnitude() * 0.5f, r);
+    }
+    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [key, r] : order) {
         Mesh* m = r->drawnMesh();
         if (!m || m->indices.empty()) continue;
         Material* mat = r->material;
@@ -448,7 +496,6 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
 
 #ifdef ZK_HAVE_ROPE
     // The rope tubes: their meshes are rebuilt by the rope module every frame.
-    static Texture* ropeTexture = Texture::Generate("rope", Json{{"size", 64}}).release();
     std::unordered_map<const void*, bool> seen;
     for (ExtrudedRopeRenderer* rr : World::Current().FindComponents<ExtrudedRopeRenderer>(false)) {
         const TubeMesh& tm = rr->mesh();
@@ -475,9 +522,11 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
         glUniform1f(lit_.U("uSpec"), 0.3f);
         glUniform1f(lit_.U("uRim"), 0.15f);
         glUniform1i(lit_.U("uUnlit"), 0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(ropeTexture));
+        glUniform1i(lit_.U("uStripes"), 1);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(nullptr));
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+        glUniform1i(lit_.U("uStripes"), 0);
         glEnable(GL_CULL_FACE);
         ++stats_.drawCalls;
         stats_.triangles += g.indexCount / 3;
@@ -488,6 +537,9 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
         else ++it;
     }
 #endif
+
+    // The background fills only what no mesh covered (it sits on the far plane).
+    if (cam.clearFlags == CameraClearFlags::SolidColor) DrawBackground(cam);
 
     // Soft shadows: every caster flattened onto the ground plane, each pixel darkened once.
     if (shadowStrength > 0 && lightDir.y < -0.1f) {
@@ -622,8 +674,7 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
         glUseProgram(sprite_.id);
         glUniformMatrix4fv(sprite_.U("uViewProj"), 1, GL_FALSE, viewProj.m);
         glUniform1i(sprite_.U("uTex"), 0);
-        glBindVertexArray(dynVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+        NextDyn();
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(DynVertex)), verts.data(), GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
         for (const Batch& b : batches) {
@@ -658,8 +709,7 @@ void Renderer::DrawList(const DrawList2D& list, int width, int height) {
     glUniformMatrix4fv(sprite_.U("uViewProj"), 1, GL_FALSE, proj.m);
     glUniform1i(sprite_.U("uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(dynVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+    NextDyn();
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(DynVertex)), verts.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)), list.indices.data(), GL_STREAM_DRAW);
     for (const DrawCommand2D& c : list.commands) {

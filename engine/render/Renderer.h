@@ -68,10 +68,16 @@ private:
     void DrawList(const DrawList2D& list, int width, int height);
     void CollectGarbage();
 
+    struct DynSet {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+    };
+    DynSet& NextDyn();  // binds fresh streaming buffers for one draw
+
     bool ok_ = false;
     std::string error_;
     Program lit_, flat_, sprite_;
-    unsigned dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;  // screen and world quads
+    std::vector<DynSet> dyn_[2];  // streaming buffers of even and odd frames
+    size_t dynNext_[2] = {0, 0};
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     std::unordered_map<uint64_t, GpuTexture> textures_;
     long long frame_ = 0;
