@@ -45,6 +45,20 @@ Texture::Texture() : id_(nextTextureId++) {}
 Texture::Texture(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0),
                                  id_(nextTextureId++) {}
 
+Texture::Texture(const Texture& o)
+    : Asset(o), width(o.width), height(o.height), pixels(o.pixels), wrap(o.wrap), linear(o.linear), id_(nextTextureId++) {}
+
+Texture& Texture::operator=(const Texture& o) {
+    if (this == &o) return *this;
+    width = o.width;
+    height = o.height;
+    pixels = o.pixels;
+    wrap = o.wrap;
+    linear = o.linear;
+    MarkChanged();
+    return *this;
+}
+
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
     const uint8_t* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];

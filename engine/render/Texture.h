@@ -22,6 +22,9 @@ class Texture : public Asset {
 public:
     Texture();
     Texture(int w, int h);  // cleared to transparent black
+    // Copies are new textures to the renderer: they take a fresh id.
+    Texture(const Texture& o);
+    Texture& operator=(const Texture& o);
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;  // RGBA, row 0 at the bottom (GL order)
     TextureWrap wrap = TextureWrap::Clamp;
