@@ -16,9 +16,21 @@ bool Finite(float f) { return std::isfinite(f); }
 #define ZK_ROPE_LOOP __attribute__((target_clones("avx2", "default")))
 
 // One axis of the substep's prediction: remember the start, add gravity (free particles
-// only, mask 1) and damping, move. Plain arrays that never alias, so it vectorises.
-ZK_ROPE_LOOP void Integrate(int n, float* __restrict x, float* __restrict start, float* __restrict v,
-               const float* __restrict mask, float g, float damp, float h) {
+// only, mask 1) and damping, move. With `derive`, the velocity is first taken from the
+// previous substep's motion (fusing that pass in). Plain arrays that never alias, so it
+// vectorises.
+ZK_ROPE_LOOP void Integrate(int n, float* __restrict x, float* __restrict start,
+                            float* __restrict v, const float* __restrict mask, float g,
+                            float damp, float h, float invH, bool derive) {
+    if (derive) {
+        for (int j = 0; j < n; ++j) {
+            const float vj = (x[j] - start[j]) * invH * mask[j];
+            start[j] = x[j];
+            v[j] = (vj + g * mask[j]) * damp;
+            x[j] += v[j] * h;
+        }
+        return;
+    }
     for (int j = 0; j < n; ++j) {
         start[j] = x[j];
         v[j] = (v[j] + g * mask[j]) * damp;
@@ -332,7 +344,20 @@ void RopeSimulation::RebuildConstraints() {
 
 // ---- simulation ----
 
+namespace {
+
+// True when no value is NaN or infinite; a quick pass before the per-particle check.
+ZK_ROPE_LOOP bool AllFinite(const float* __restrict v, int n) {
+    int bad = 0;
+    for (int i = 0; i < n; ++i) bad |= !(std::fabs(v[i]) <= 3.4e38f);
+    return bad == 0;
+}
+
+}  // namespace
+
 void RopeSimulation::ResetNonFinite(const char* when) {
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    if (AllFinite(&x_[0].x, 3 * capacity_) && AllFinite(&v_[0].x, 3 * capacity_)) return;
     int count = 0, first = -1;
     for (int i = 0; i < capacity_; ++i) {
         if (!used_[i]) continue;
@@ -496,12 +521,22 @@ void SolveTridiagonal(int m, const float* __restrict diag, const float* __restri
     if (q > p) x[m - 1] -= ep[m - 1] * xu;
 }
 
-// Moves each particle by its two neighbouring elements' corrections (one axis).
-ZK_ROPE_LOOP void ApplyCorrections(int m, const float* __restrict W, const float* __restrict n,
-                      const float* __restrict dl, float* __restrict X) {
-    X[0] -= W[0] * n[0] * dl[0];
-    for (int k = 1; k < m; ++k) X[k] += W[k] * (n[k - 1] * dl[k - 1] - n[k] * dl[k]);
-    X[m] += W[m] * n[m - 1] * dl[m - 1];
+// Moves each particle by its two neighbouring elements' corrections.
+ZK_ROPE_LOOP void ApplyCorrections(int m, const float* __restrict W, const float* __restrict nx,
+                                   const float* __restrict ny, const float* __restrict nz,
+                                   const float* __restrict dl, float* __restrict X,
+                                   float* __restrict Y, float* __restrict Z) {
+    X[0] -= W[0] * nx[0] * dl[0];
+    Y[0] -= W[0] * ny[0] * dl[0];
+    Z[0] -= W[0] * nz[0] * dl[0];
+    for (int k = 1; k < m; ++k) {
+        X[k] += W[k] * (nx[k - 1] * dl[k - 1] - nx[k] * dl[k]);
+        Y[k] += W[k] * (ny[k - 1] * dl[k - 1] - ny[k] * dl[k]);
+        Z[k] += W[k] * (nz[k - 1] * dl[k - 1] - nz[k] * dl[k]);
+    }
+    X[m] += W[m] * nx[m - 1] * dl[m - 1];
+    Y[m] += W[m] * ny[m - 1] * dl[m - 1];
+    Z[m] += W[m] * nz[m - 1] * dl[m - 1];
 }
 
 }  // namespace
@@ -533,9 +568,7 @@ void RopeSimulation::SolveDistances(bool accumulate) {
         for (int k = 0; k < m; ++k) dl[k] = std::min(std::max(dl[k], -reach[k]), reach[k]);
         if (accumulate)
             for (int k = 0; k < m; ++k) lam[k] += dl[k];
-        ApplyCorrections(m, W, nx, dl, X);
-        ApplyCorrections(m, W, ny, dl, Y);
-        ApplyCorrections(m, W, nz, dl, Z);
+        ApplyCorrections(m, W, nx, ny, nz, dl, X, Y, Z);
     }
 }
 
@@ -735,9 +768,10 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
     const float gx = g.x * h, gy = g.y * h, gz = g.z * h;
     const float invH = 1.0f / h;
     for (int step = 0; step < S; ++step) {
-        Integrate(P, px_.data(), qx_.data(), vx_.data(), gm_.data(), gx, damp, h);
-        Integrate(P, py_.data(), qy_.data(), vy_.data(), gm_.data(), gy, damp, h);
-        Integrate(P, pz_.data(), qz_.data(), vz_.data(), gm_.data(), gz, damp, h);
+        const bool derive = step > 0;
+        Integrate(P, px_.data(), qx_.data(), vx_.data(), gm_.data(), gx, damp, h, invH, derive);
+        Integrate(P, py_.data(), qy_.data(), vy_.data(), gm_.data(), gy, damp, h, invH, derive);
+        Integrate(P, pz_.data(), qz_.data(), vz_.data(), gm_.data(), gz, damp, h, invH, derive);
         const float t = static_cast<float>(step + 1) / static_cast<float>(S);
         for (int j : attachList_) {
             const int i = slot_[j];
@@ -749,10 +783,10 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
         if (iterations > 1) std::fill(elam_.begin(), elam_.end(), 0.0f);
         for (int it = 0; it < iterations; ++it) SolveDistances(iterations > 1);
         if (!candidates_.empty()) SolveContacts(shapes, h);
-        Velocities(P, px_.data(), qx_.data(), vx_.data(), gm_.data(), invH);
-        Velocities(P, py_.data(), qy_.data(), vy_.data(), gm_.data(), invH);
-        Velocities(P, pz_.data(), qz_.data(), vz_.data(), gm_.data(), invH);
     }
+    Velocities(P, px_.data(), qx_.data(), vx_.data(), gm_.data(), invH);
+    Velocities(P, py_.data(), qy_.data(), vy_.data(), gm_.data(), invH);
+    Velocities(P, pz_.data(), qz_.data(), vz_.data(), gm_.data(), invH);
     Unpack(dt);
     for (int i = 0; i < capacity_; ++i)
         if (used_[i] && attached_[i]) attachFrom_[i] = attachTo_[i];
