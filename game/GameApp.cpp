@@ -96,13 +96,12 @@ ReplayOutcome PlayReplayHeadless(engine::HeadlessHost& host, const Replay& repla
     engine::GameObject* go = engine::GameObject::Create("Replay");
     auto* player = go->AddComponent<ReplayPlayer>();
     player->SetReplay(replay);
-    auto display = [] {
-        auto all = engine::GameObject::FindObjectsOfType<ResultDisplay>(true);
-        return all.empty() ? nullptr : all.front();
-    };
+    // The overlay lives in the scene for the whole run: look it up once.
+    auto all = engine::GameObject::FindObjectsOfType<ResultDisplay>(true);
+    engine::WeakRef<ResultDisplay> display = all.empty() ? nullptr : all.front();
     const int limit = static_cast<int>(replay.samples.size()) + kStepsAfterReplay;
     host.RunUntil([&] {
-        ResultDisplay* d = display();
+        ResultDisplay* d = display.Get();
         return (d && d->panelShown()) || player->steps() >= limit;
     }, limit * 4 + 100);
     engine::GameObject* sm = engine::GameObject::Find("StageManager");

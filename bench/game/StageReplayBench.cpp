@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "engine/content/Resources.h"
 #include "engine/core/Application.h"
@@ -45,8 +47,11 @@ void BM_StageReplay(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    char tmpl[] = "/tmp/zk-bench-XXXXXX";
-    std::filesystem::path dir = mkdtemp(tmpl);
+    // The records flush to disk after every change; ZK_BENCH_DATA_ROOT (for example /dev/shm)
+    // keeps that cost out of the simulation figure.
+    const char* root = std::getenv("ZK_BENCH_DATA_ROOT");
+    std::string tmpl = std::string(root && *root ? root : "/tmp") + "/zk-bench-XXXXXX";
+    std::filesystem::path dir = mkdtemp(tmpl.data());
     long long steps = 0;
     int outcome = 0;
     for (auto _ : state) {
