@@ -2,6 +2,8 @@
 // scaled to another screen width.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/Screen.h"
 #include "game/GameApp.h"
 #include "game/PointerFeed.h"
@@ -96,6 +98,48 @@ TEST_F(ReplayPlayerTest, ResultLineFormat) {
     EXPECT_EQ(ResultLine({3, 1, 412}), "result level=3 outcome=cleared steps=412");
     EXPECT_EQ(ResultLine({12, 2, 90}), "result level=12 outcome=failed steps=90");
     EXPECT_EQ(ResultLine({1, 0, 5}), "result level=1 outcome=undecided steps=5");
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+class ReplayRecorderTest : public testing::GameTest {};
+
+TEST_F(ReplayRecorderTest, RecordsTheLatestAttemptWithTheScreenSizeAndSavesOnTheOutcome) {
+    // A stage without targets clears in its first frame, so the outcome comes at once.
+    AddTemplate("RecStages/Empty", R"({"name": "Empty", "tag": "Stage", "components": [{"type": "ResultManager"}],
+        "children": [{"name": "Rope Solver", "components": [{"type": "RopeManager"}],
+                      "children": [{"name": "Start"}, {"name": "End"}]}]})");
+    std::string slots;
+    for (int i = 1; i <= 12; ++i) slots += "\"stage" + std::to_string(i) + "\": \"RecStages/Empty\", ";
+    auto scene = engine::ParseJson(R"({"objects": [{"name": "StageManager", "components": [{"type": "StageManager", )" +
+                                   slots.substr(0, slots.size() - 2) + "}]}]}");
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(engine::BuildScene(*scene, "recorder scene"), 0);
+    std::filesystem::path file = dataDir / "rec.json";
+    auto* rec = engine::GameObject::Create("Recorder")->AddComponent<ReplayRecorder>();
+    rec->SetFile(file);
+    host->PointerDown({100, 200});
+    Steps(1);
+    host->PointerMove({110, 230});
+    Steps(2);
+    ASSERT_TRUE(std::filesystem::exists(file));  // written when the stage was decided
+    engine::DestroyImmediate(&rec->gameObject());  // and again, complete, when it goes
+    std::string error;
+    auto r = LoadReplayFile(file, &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->level, 1);
+    EXPECT_EQ(r->width, 540);
+    EXPECT_EQ(r->height, 960);
+    ASSERT_EQ(r->samples.size(), 3u);
+    // Input reaches the game one frame after it is fed, as the loop's input update runs
+    // after the frame's physics steps.
+    EXPECT_FALSE(r->samples[0].held);
+    EXPECT_EQ(r->samples[1], (PointerSample{{100, 200}, true}));
+    EXPECT_EQ(r->samples[2], (PointerSample{{110, 230}, true}));
 }
 
 }  // namespace
