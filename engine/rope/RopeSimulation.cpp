@@ -49,7 +49,6 @@ ZK_ROPE_LOOP void Velocities(int n, const float* __restrict x, const float* __re
 RopeSimulation::RopeSimulation(int capacity) : capacity_(std::max(2, capacity)) {
     size_t n = static_cast<size_t>(capacity_);
     x_.assign(n, Vec3{});
-    prev_.assign(n, Vec3{});
     v_.assign(n, Vec3{});
     lastFinite_.assign(n, Vec3{});
     w_.assign(n, 0.0f);
@@ -106,7 +105,7 @@ bool RopeSimulation::Build(const std::vector<Vec3>& path, float length, float re
         float span = arc[seg] - arc[seg - 1];
         float f = span > 0 ? Clamp01((s - arc[seg - 1]) / span) : 0.0f;
         Vec3 p = Lerp(path[seg - 1], path[seg], f);
-        x_[i] = prev_[i] = lastFinite_[i] = attachFrom_[i] = attachTo_[i] = p;
+        x_[i] = lastFinite_[i] = attachFrom_[i] = attachTo_[i] = p;
         w_[i] = 1.0f / particleMass;
         used_[i] = 1;
         ++active_;
@@ -232,7 +231,6 @@ void RopeSimulation::SplitElement(int e, float firstLength) {
     float f = el.restLength > 0 ? Clamp01(firstLength / el.restLength) : 0.5f;
     int a = el.particle1, b = el.particle2;
     x_[q] = Lerp(x_[a], x_[b], f);
-    prev_[q] = Lerp(prev_[a], prev_[b], f);
     v_[q] = Lerp(v_[a], v_[b], f);
     lastFinite_[q] = Lerp(lastFinite_[a], lastFinite_[b], f);
     w_[q] = 1.0f / mass_;
@@ -364,7 +362,7 @@ void RopeSimulation::ResetNonFinite(const char* when) {
         if (x_[i].IsFinite() && v_[i].IsFinite()) continue;
         if (first < 0) first = i;
         ++count;
-        x_[i] = prev_[i] = lastFinite_[i];
+        x_[i] = lastFinite_[i];
         v_[i] = Vec3{};
         if (attached_[i]) attachFrom_[i] = attachTo_[i] = lastFinite_[i];
     }
@@ -383,11 +381,10 @@ void RopeSimulation::ResetNonFinite(const char* when) {
 
 void RopeSimulation::Pack() {
     const size_t cap = static_cast<size_t>(capacity_);
-    for (auto* a : {&px_, &py_, &pz_, &qx_, &qy_, &qz_, &vx_, &vy_, &vz_, &pw_, &gm_, &dxs_, &dys_,
-                    &dzs_})
+    for (auto* a : {&px_, &py_, &pz_, &qx_, &qy_, &qz_, &vx_, &vy_, &vz_, &pw_, &gm_})
         a->resize(cap);
     for (auto* a : {&nx_, &ny_, &nz_, &erest_, &ealpha_, &ediag_, &ereach_, &esub_, &erhs_, &ecp_,
-                    &edp_, &elam_, &ebp_, &einv_})
+                    &edp_, &elam_, &ebp_})
         a->resize(cap);
     slot_.resize(cap);
     packOf_.assign(cap, -1);

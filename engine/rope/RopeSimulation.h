@@ -172,7 +172,7 @@ private:
     float radius_ = 0.05f;
     float mass_ = 0.1f;
     float restLength_ = 0;
-    std::vector<Vec3> x_, prev_, v_, lastFinite_;
+    std::vector<Vec3> x_, v_, lastFinite_;
     std::vector<float> w_;
     std::vector<uint8_t> used_, attached_;
     std::vector<Vec3> attachFrom_, attachTo_;
@@ -186,9 +186,9 @@ private:
     std::vector<PackedPiece> packed_;
     int packedCount_ = 0;
     std::vector<int> slot_, packOf_, attachList_;
-    std::vector<float> px_, py_, pz_, qx_, qy_, qz_, vx_, vy_, vz_, pw_, gm_, dxs_, dys_, dzs_;
+    std::vector<float> px_, py_, pz_, qx_, qy_, qz_, vx_, vy_, vz_, pw_, gm_;
     std::vector<float> nx_, ny_, nz_, erest_, ealpha_, ediag_, ereach_, esub_, erhs_, ecp_, edp_,
-        elam_, ebp_, einv_;
+        elam_, ebp_;
     std::vector<Candidate> candidates_, triggers_;  // packed particle, shape
     // Each particle's nearest static plane, solved for all particles in one vector loop;
     // the rest (dynamic shapes, second planes) go through `extra_`.
