@@ -92,6 +92,20 @@ float Rope::ChangeLengthAt(float position, float newLength) {
     return EnsureBuilt() ? sim_.ChangeLength(position, newLength) : 0.0f;
 }
 
+const Transform* Rope::LiveAttachment(Transform*& t, WeakRef<GameObject>& watch) const {
+    const Transform*& seen = &t == &startAttachment_ ? startSeen_ : endSeen_;
+    if (t != seen) {
+        // A newly set attachment: its object is alive now; watch it from here on.
+        seen = t;
+        watch = t ? WeakRef<GameObject>(&t->gameObject()) : WeakRef<GameObject>();
+    }
+    if (t && !watch) {
+        t = nullptr;  // destroyed: the particle is let go
+        seen = nullptr;
+    }
+    return t;
+}
+
 bool Rope::IgnoresCollider(const Transform& t) const {
     for (const Transform* a : {startAttachment_, endAttachment_})
         if (a && (&t == a || t.IsChildOf(*a))) return true;

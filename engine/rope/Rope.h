@@ -91,6 +91,8 @@ public:
 
 private:
     friend class RopeSolver;
+    // The attachment if its object still lives; a destroyed object's attachment clears.
+    const Transform* LiveAttachment(Transform*& t, WeakRef<GameObject>& watch) const;
 
     Transform* startAttachment_ = nullptr;
     Transform* endAttachment_ = nullptr;
@@ -104,6 +106,10 @@ private:
     float damping_ = 0;
     RopeCollisionMaterial* collisionMaterial_ = nullptr;
 
+    // Watches the attachment objects, so a destroyed one is noticed, not dereferenced.
+    mutable const Transform* startSeen_ = nullptr;
+    mutable const Transform* endSeen_ = nullptr;
+    WeakRef<GameObject> startWatch_, endWatch_;
     mutable RopeSimulation sim_{1};
     mutable bool built_ = false;
     mutable bool buildFailed_ = false;

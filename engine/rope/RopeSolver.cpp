@@ -25,13 +25,6 @@ void RopeSolver::OnDisable() {
 
 namespace {
 
-// The attachment's target, or null when the object is gone or inactive.
-const Transform* Live(const Transform* t) {
-    if (!t) return nullptr;
-    const GameObject& g = t->gameObject();
-    return g.IsAlive() && !g.isDestroying() ? t : nullptr;
-}
-
 void SyncAttachment(RopeSimulation& sim, int particle, const Transform* t) {
     if (particle < 0) return;
     if (!t) {
@@ -57,8 +50,8 @@ void RopeSolver::Step(float dt) {
     st.damping = r->damping_;
     st.friction = r->collisionMaterial_ ? r->collisionMaterial_->friction : RopeCollisionMaterial{}.friction;
 
-    SyncAttachment(sim, sim.firstParticle(), Live(r->startAttachment_));
-    SyncAttachment(sim, sim.lastParticle(), Live(r->endAttachment_));
+    SyncAttachment(sim, sim.firstParticle(), r->LiveAttachment(r->startAttachment_, r->startWatch_));
+    SyncAttachment(sim, sim.lastParticle(), r->LiveAttachment(r->endAttachment_, r->endWatch_));
 
     shapes_.clear();
     shapeBodies_.clear();

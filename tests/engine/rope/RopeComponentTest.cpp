@@ -111,6 +111,19 @@ TEST_F(RopeWorldTest, EndParticlesFollowTheirAttachmentTransforms) {
     EXPECT_LT(s.rope->GetParticlePosition(s.rope->elements()[20].particle1).y, 1.8f);
 }
 
+TEST_F(RopeWorldTest, DestroyedEndObjectLetsTheRopeEndGo) {
+    Setup s = MakeRope({0, 0, 0}, {2, 0, 0});
+    Steps(2);
+    const int last = s.rope->elements().back().particle2;
+    EXPECT_TRUE(s.rope->simulation().IsAttached(last));
+    Destroy(s.end);
+    Steps(20);  // the object's memory is gone after the first frame
+    EXPECT_EQ(s.rope->endAttachment(), nullptr);
+    EXPECT_FALSE(s.rope->simulation().IsAttached(last));
+    EXPECT_LT(s.rope->GetParticlePosition(last).y, -0.5f);  // hangs from the start now
+    EXPECT_TRUE(s.rope->simulation().IsAttached(s.rope->elements().front().particle1));
+}
+
 TEST_F(RopeWorldTest, CursorsChangeTheLengthWhereTheySit) {
     Setup s = MakeRope({0, 0, 0}, {5, 0, 0});
     std::vector<RopeCursor*> cursors;
