@@ -12,7 +12,7 @@ namespace {
 bool Finite(float f) { return std::isfinite(f); }
 
 // The solver's array loops get an AVX2 copy chosen at load time. Floating-point
-// contraction is off (ISO C++ mode), so both copies round alike: same results either way.
+// contraction is off (see CMakeLists.txt), so both copies round alike: same results.
 #define ZK_ROPE_LOOP __attribute__((target_clones("avx2", "default")))
 
 // One axis of the substep's prediction: remember the start, add gravity (free particles
