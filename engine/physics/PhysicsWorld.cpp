@@ -241,30 +241,40 @@ void PhysicsWorld::BodyChanged(Rigidbody& b) {
 
 namespace {
 
+// Built from local values only (sizes, local poses, scales), never from world poses, so a
+// moving body's key stays the same bit for bit and its shape is not rebuilt.
 ShapeKey KeyFor(Collider& c, Rigidbody* owner) {
     ShapeKey k;
-    ColliderGeometry g = c.WorldGeometry();
-    k.kind = static_cast<int>(g.kind);
     k.trigger = c.isTrigger();
     k.owner = owner;
-    switch (g.kind) {
-        case ColliderGeometry::Kind::Box:
-            k.dims = g.halfExtents;
-            break;
-        case ColliderGeometry::Kind::Sphere:
-            k.radius = g.radius;
-            break;
-        case ColliderGeometry::Kind::Capsule:
-            k.radius = g.radius;
-            k.half = Distance(g.segmentA, g.segmentB) * 0.5f;
-            if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) k.axis = cap->direction();
-            break;
+    Vec3 s = c.transform().lossyScale();
+    s = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+    if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
+        k.kind = static_cast<int>(ColliderGeometry::Kind::Box);
+        Vec3 z = box->size();
+        k.dims = {std::fabs(z.x) * s.x * 0.5f, std::fabs(z.y) * s.y * 0.5f, std::fabs(z.z) * s.z * 0.5f};
+    } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
+        k.kind = static_cast<int>(ColliderGeometry::Kind::Sphere);
+        k.radius = std::fabs(sphere->radius()) * std::max(s.x, std::max(s.y, s.z));
+    } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
+        k.kind = static_cast<int>(ColliderGeometry::Kind::Capsule);
+        const int d = cap->direction();
+        k.axis = d;
+        k.radius = std::fabs(cap->radius()) * std::max(s[(d + 1) % 3], s[(d + 2) % 3]);
+        k.half = std::max(0.0f, std::fabs(cap->height()) * s[d] * 0.5f - k.radius);
     }
     if (owner) {
-        const Transform& bt = owner->transform();
-        Quat inv = bt.rotation().Inverse();
-        k.localPos = inv * (g.center - bt.position());
-        k.localRot = (inv * c.transform().rotation()).Normalized();
+        // The shape's centre and rotation relative to the body's object, composed down the
+        // local poses from the collider's object to the body's.
+        Vec3 p = c.center();
+        Quat r = Quat::Identity();
+        const Transform* t = &c.transform();
+        for (; t && t != &owner->transform(); t = t->parent()) {
+            p = t->localRotation() * Scale(t->localScale(), p) + t->localPosition();
+            r = t->localRotation() * r;
+        }
+        k.localPos = Scale(owner->transform().lossyScale(), p);
+        k.localRot = r;
     }
     return k;
 }
