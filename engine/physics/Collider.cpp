@@ -32,7 +32,8 @@ void Collider::SetTrigger(bool trigger) {
 void Collider::SetMaterial(PhysicMaterial* m) {
     if (material_ == m) return;
     material_ = m;
-    ShapeChanged();
+    // Contacts read the material when they form; existing ones are dropped to re-form.
+    if (world_) world_->ColliderMaterialChanged(*this);
 }
 
 void Collider::SetCenter(const Vec3& c) {

@@ -201,10 +201,12 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 
 void PhysicsWorld::ColliderChanged(Collider& c) {
     if (c.world_ != this || c.index_ < 0) return;
-    if (auto& rec = impl_->recs[static_cast<size_t>(c.index_)]) {
-        rec->built = false;
-        rec->materialChanged = true;
-    }
+    if (auto& rec = impl_->recs[static_cast<size_t>(c.index_)]) rec->built = false;
+}
+
+void PhysicsWorld::ColliderMaterialChanged(Collider& c) {
+    if (c.world_ != this || c.index_ < 0) return;
+    if (auto& rec = impl_->recs[static_cast<size_t>(c.index_)]) rec->materialChanged = true;
 }
 
 void PhysicsWorld::AddBody(Rigidbody& b) {

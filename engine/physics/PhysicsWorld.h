@@ -58,6 +58,7 @@ public:
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
     void ColliderChanged(Collider& c);
+    void ColliderMaterialChanged(Collider& c);
     void AddBody(Rigidbody& b);
     void RemoveBody(Rigidbody& b);
     void BodyChanged(Rigidbody& b);
