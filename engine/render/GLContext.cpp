@@ -10,7 +10,8 @@ namespace engine {
 GLContext::~GLContext() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (ownsWindow_ && window_) SDL_DestroyWindow(window_);
-    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The video subsystem stays up for the process: reloading the GL driver for every
+    // offscreen context is slow, and a driver unloaded early hides what it allocated.
 }
 
 void GLContext::PrepareWindowAttributes(int samples) {
@@ -61,8 +62,10 @@ std::unique_ptr<GLContext> GLContext::CreateOffscreen(std::string* error) {
                 return nullptr;
             }
         }
-        g->ownsVideo_ = true;
     }
+    // One extra reference keeps the GL driver loaded once the last window goes.
+    static bool pinned = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)pinned;
     PrepareWindowAttributes(0);
     g->window_ = SDL_CreateWindow("offscreen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!g->window_) {

@@ -31,7 +31,6 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool ownsWindow_ = false;
-    bool ownsVideo_ = false;
     std::string version_, renderer_;
 };
 

@@ -199,11 +199,11 @@ std::unique_ptr<Mesh> LoadMeshAsset(const Json& j, ReadContext& ctx) {
         }
         m = Primitives::Box(size);
     } else if (prim == "Sphere") {
-        m = Primitives::Sphere(num("radius", 0.5f), integer("segments", 24), integer("rings", 16));
+        m = Primitives::Sphere(num("radius", 0.5f), integer("segments", 16), integer("rings", 10));
     } else if (prim == "Capsule") {
-        m = Primitives::Capsule(num("radius", 0.5f), num("height", 2.0f), integer("segments", 24), integer("capRings", 8));
+        m = Primitives::Capsule(num("radius", 0.5f), num("height", 2.0f), integer("segments", 16), integer("capRings", 5));
     } else if (prim == "Cylinder") {
-        m = Primitives::Cylinder(num("radius", 0.5f), num("height", 2.0f), integer("segments", 24));
+        m = Primitives::Cylinder(num("radius", 0.5f), num("height", 2.0f), integer("segments", 16));
     } else if (prim == "Plane") {
         Vec2 size{10, 10};
         if (auto it = j.find("size"); it != j.end()) {

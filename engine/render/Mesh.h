@@ -46,9 +46,10 @@ private:
 // high and 1 wide along y, and a 10 x 10 plane facing up.
 namespace Primitives {
 Mesh Box(Vec3 size = {1, 1, 1});
-Mesh Sphere(float radius = 0.5f, int segments = 24, int rings = 16);
-Mesh Capsule(float radius = 0.5f, float height = 2.0f, int segments = 24, int capRings = 8);
-Mesh Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
+// Tessellation is modest: smooth normals hide facets, and software renderers pay per triangle.
+Mesh Sphere(float radius = 0.5f, int segments = 16, int rings = 10);
+Mesh Capsule(float radius = 0.5f, float height = 2.0f, int segments = 16, int capRings = 5);
+Mesh Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 16);
 Mesh Plane(Vec2 size = {10, 10}, int subdivisions = 1);
 }  // namespace Primitives
 

@@ -514,7 +514,6 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
         float nm[9];
         NormalMatrix(model, nm);
         glUseProgram(lit_.id);
-        glDisable(GL_CULL_FACE);
         glUniformMatrix4fv(lit_.U("uModel"), 1, GL_FALSE, model.m);
         glUniformMatrix3fv(lit_.U("uNormalMat"), 1, GL_FALSE, nm);
         glUniform4f(lit_.U("uUVST"), 1, 1, 0, 0);
@@ -527,7 +526,6 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
         glUniform1i(lit_.U("uStripes"), 0);
-        glEnable(GL_CULL_FACE);
         ++stats_.drawCalls;
         stats_.triangles += g.indexCount / 3;
         ropeDrawn_.push_back(&g);
@@ -541,37 +539,75 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
     // The background fills only what no mesh covered (it sits on the far plane).
     if (cam.clearFlags == CameraClearFlags::SolidColor) DrawBackground(cam);
 
-    // Soft shadows: every caster flattened onto the ground plane, each pixel darkened once.
+    // Soft shadows. Meshes get a soft blob on the ground under them, shifted along the light
+    // and fading with height: a handful of quads instead of every caster's triangles again,
+    // the look casual games use. The rope, long and thin, is flattened onto the ground as it
+    // is (each pixel darkened once).
     if (shadowStrength > 0 && lightDir.y < -0.1f) {
-        glUseProgram(flat_.id);
-        glUniformMatrix4fv(flat_.U("uViewProj"), 1, GL_FALSE, viewProj.m);
-        glUniform4f(flat_.U("uColor"), 0.05f, 0.05f, 0.12f, shadowStrength);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_EQUAL, 0, 0xff);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        Mat4 shadow = ShadowMatrix(lightDir, shadowY);
+        static Texture* blob = Texture::Generate("softCircle", Json{{"size", 64}}).release();
+        Vec2 lean{-lightDir.x / lightDir.y, -lightDir.z / lightDir.y};
+        std::vector<DynVertex> verts;
+        std::vector<uint32_t> idx;
         for (const Drawn& d : drawn) {
             if (!d.r->castShadows) continue;
-            Mat4 m = shadow * d.model;
-            glUniformMatrix4fv(flat_.U("uModel"), 1, GL_FALSE, m.m);
-            glBindVertexArray(d.gpu->vao);
-            glDrawElements(GL_TRIANGLES, d.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+            Mesh* m = d.r->drawnMesh();
+            Vec3 lo = m->boundsMin(), hi = m->boundsMax(), wlo{1e30f, 1e30f, 1e30f}, whi{-1e30f, -1e30f, -1e30f};
+            for (int k = 0; k < 8; ++k) {
+                Vec3 c = d.model.MultiplyPoint({(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z});
+                wlo = {std::min(wlo.x, c.x), std::min(wlo.y, c.y), std::min(wlo.z, c.z)};
+                whi = {std::max(whi.x, c.x), std::max(whi.y, c.y), std::max(whi.z, c.z)};
+            }
+            float lift = wlo.y - shadowY;
+            if (whi.y < shadowY || lift > 4) continue;
+            float fade = Clamp01(1 - std::max(lift, 0.0f) / 4);
+            float midY = (wlo.y + whi.y) * 0.5f - shadowY;
+            Vec3 c{(wlo.x + whi.x) * 0.5f + lean.x * std::max(midY, 0.0f) * 0.3f, shadowY + 0.004f,
+                   (wlo.z + whi.z) * 0.5f + lean.y * std::max(midY, 0.0f) * 0.3f};
+            float rx = (whi.x - wlo.x) * 0.72f + 0.05f, rz = (whi.z - wlo.z) * 0.72f + 0.05f;
+            Color col{0.08f, 0.07f, 0.16f, shadowStrength * 2.4f * fade};
+            auto base = static_cast<uint32_t>(verts.size());
+            verts.push_back({{c.x - rx, c.y, c.z - rz}, {0, 0}, col});
+            verts.push_back({{c.x - rx, c.y, c.z + rz}, {0, 1}, col});
+            verts.push_back({{c.x + rx, c.y, c.z + rz}, {1, 1}, col});
+            verts.push_back({{c.x + rx, c.y, c.z - rz}, {1, 0}, col});
+            idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        if (!idx.empty()) {
+            glUseProgram(sprite_.id);
+            glUniformMatrix4fv(sprite_.U("uViewProj"), 1, GL_FALSE, viewProj.m);
+            glUniform1i(sprite_.U("uTex"), 0);
+            glBindTexture(GL_TEXTURE_2D, TextureFor(blob));
+            NextDyn();
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(DynVertex)), verts.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
             ++stats_.drawCalls;
         }
-        Mat4 flatRope = shadow;
-        glUniformMatrix4fv(flat_.U("uModel"), 1, GL_FALSE, flatRope.m);
-        for (GpuMesh* g : ropeDrawn_) {
-            glBindVertexArray(g->vao);
-            glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
-            ++stats_.drawCalls;
+        if (!ropeDrawn_.empty()) {
+            glEnable(GL_CULL_FACE);
+            glUseProgram(flat_.id);
+            glUniformMatrix4fv(flat_.U("uViewProj"), 1, GL_FALSE, viewProj.m);
+            glUniform4f(flat_.U("uColor"), 0.08f, 0.07f, 0.16f, shadowStrength);
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_EQUAL, 0, 0xff);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+            // Triangles facing away from the light flip when flattened and are culled: the
+            // lit half of the tube already covers its whole shadow.
+            Mat4 shadow = ShadowMatrix(lightDir, shadowY);
+            glUniformMatrix4fv(flat_.U("uModel"), 1, GL_FALSE, shadow.m);
+            for (GpuMesh* g : ropeDrawn_) {
+                glBindVertexArray(g->vao);
+                glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+                ++stats_.drawCalls;
+            }
+            glDisable(GL_STENCIL_TEST);
         }
-        glDisable(GL_STENCIL_TEST);
-        glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
     }
 
     // Transparent: meshes with alpha, sprites and particles, far to near.

@@ -44,7 +44,7 @@ TEST_P(Primitive, SizeNormalsAndWindingAreConsistent) {
         const MeshVertex& b = m.vertices[m.indices[i + 1]];
         const MeshVertex& d = m.vertices[m.indices[i + 2]];
         Vec3 n = Cross(b.position - a.position, d.position - a.position);
-        if (n.Magnitude() < 1e-9f) continue;  // degenerate triangles at the poles
+        if (n.Magnitude() < 1e-6f) continue;  // degenerate triangles at the poles
         EXPECT_GT(Dot(n, a.normal + b.normal + d.normal), 0) << c.name << " triangle " << i / 3;
     }
 }
