@@ -1,18 +1,18 @@
 // Rope step cost and accuracy: our XPBD solver against Bullet's soft-body rope on the same
 // nodes, masses, gravity and step. One benchmark iteration is one 0.02 s step (runs of 501
 // steps, started over as often as the timing needs); the counter `stretch` is the mean of
-// (measured length / rest length - 1) over steps 100 to 500 of one further, untimed run. Scenarios, each for N = 120, 240, 480, first particle pinned:
+// (measured length / rest length - 1) over steps 100 to 500 of one further, untimed run. Scenarios,
+// each for N = 120, 240, 480, first particle pinned:
 //   hang     released horizontally
 //   drag     the pinned end circles a 1-unit circle every 4 s; tip mass 100 particles
 //   collide  falls onto 8 static spheres and the ground; contacts and report built
 // Both sides make 20 constraint passes per step: ours 20 substeps of one pass, Bullet 20
 // position iterations.
-#include <benchmark/benchmark.h>
-
 #include <BulletSoftBody/btDefaultSoftBodySolver.h>
 #include <BulletSoftBody/btSoftBodyHelpers.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -34,9 +34,9 @@ const char* Name(Scenario s) {
 constexpr int kSteps = 501;
 constexpr float kDt = 0.02f;
 constexpr float kGravity = 9.81f;
-constexpr float kSpacing = 0.05f;     // element rest length
-constexpr float kMass = 0.01f;        // per particle
-constexpr float kRadius = 0.025f;     // particle radius / soft-body margin
+constexpr float kSpacing = 0.05f;  // element rest length
+constexpr float kMass = 0.01f;     // per particle
+constexpr float kRadius = 0.025f;  // particle radius / soft-body margin
 constexpr int kPasses = 20;
 
 float RopeLength(int n) { return kSpacing * static_cast<float>(n - 1); }
@@ -56,7 +56,8 @@ Obstacles MakeObstacles(int n) {
     Obstacles o;
     const float L = RopeLength(n);
     for (int i = 0; i < 8; ++i)
-        o.spheres.push_back({L * (static_cast<float>(i) + 0.5f) / 8.0f, -1.5f, i % 2 ? 0.2f : -0.2f});
+        o.spheres.push_back(
+            {L * (static_cast<float>(i) + 0.5f) / 8.0f, -1.5f, i % 2 ? 0.2f : -0.2f});
     return o;
 }
 
@@ -95,7 +96,8 @@ void Ours(benchmark::State& state, Scenario sc, int n) {
         step = 0;
     };
     auto stepOnce = [&] {
-        if (sc == Scenario::Drag) sim.SetAttachmentTarget(sim.firstParticle(), DragTarget(step + 1));
+        if (sc == Scenario::Drag)
+            sim.SetAttachmentTarget(sim.firstParticle(), DragTarget(step + 1));
         sim.Step(kDt, shapes, contacts, impulses);
         contactTotal += contacts.size();
         if (measuring && step >= 100) {
@@ -144,7 +146,8 @@ struct BulletRope {
         info.m_sparsesdf.Initialize();
         const float L = RopeLength(n);
         // CreateRope's res counts the nodes between the two ends.
-        rope = btSoftBodyHelpers::CreateRope(info, btVector3(0, 0, 0), btVector3(L, 0, 0), n - 2, 0);
+        rope =
+            btSoftBodyHelpers::CreateRope(info, btVector3(0, 0, 0), btVector3(L, 0, 0), n - 2, 0);
         rope->m_cfg.piterations = kPasses;
         rope->m_materials[0]->m_kLST = 1;
         rope->getCollisionShape()->setMargin(kRadius);
@@ -156,8 +159,10 @@ struct BulletRope {
         for (int i = 0; i < rope->m_links.size(); ++i) rest += rope->m_links[i].m_rl;
         if (sc == Scenario::Collide) {
             Obstacles o = MakeObstacles(n);
-            for (const Vec3& c : o.spheres) AddStatic(std::make_unique<btSphereShape>(o.sphereRadius), c);
-            AddStatic(std::make_unique<btBoxShape>(btVector3(100, 1, 100)), {0, o.groundTop - 1, 0});
+            for (const Vec3& c : o.spheres)
+                AddStatic(std::make_unique<btSphereShape>(o.sphereRadius), c);
+            AddStatic(std::make_unique<btBoxShape>(btVector3(100, 1, 100)),
+                      {0, o.groundTop - 1, 0});
         }
     }
     ~BulletRope() {

@@ -9,9 +9,9 @@
 // (PhysicsWorld::colliders()); rope contact reports name colliders by that index.
 #include <memory>
 
+#include "engine/core/Reflection.h"
 #include "engine/physics/ColliderGeometry.h"
 #include "engine/physics/PhysicMaterial.h"
-#include "engine/core/Reflection.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -30,7 +30,9 @@ public:
     // The material in use; null means PhysicMaterial::DefaultFriction and no bounce.
     PhysicMaterial* material() const { return material_; }
     void SetMaterial(PhysicMaterial* m);
-    float friction() const { return material_ ? material_->friction : PhysicMaterial::DefaultFriction; }
+    float friction() const {
+        return material_ ? material_->friction : PhysicMaterial::DefaultFriction;
+    }
     float bounciness() const { return material_ ? material_->bounciness : 0.0f; }
 
     // Centre of the shape in the object's local space. May change at run time.
@@ -68,7 +70,7 @@ private:
     Vec3 center_{};
     PhysicsWorld* world_ = nullptr;  // set while registered
     int index_ = -1;
-    long long id_ = 0;               // unique per registration, for overlap bookkeeping
+    long long id_ = 0;  // unique per registration, for overlap bookkeeping
 };
 
 class BoxCollider final : public Collider {

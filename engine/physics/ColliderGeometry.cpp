@@ -55,9 +55,11 @@ void ColliderGeometry::Bounds(float margin, Vec3& min, Vec3& max) const {
         case Kind::Capsule:
             ext = {radius, radius, radius};
             min = Vec3{std::min(segmentA.x, segmentB.x), std::min(segmentA.y, segmentB.y),
-                       std::min(segmentA.z, segmentB.z)} - ext;
+                       std::min(segmentA.z, segmentB.z)} -
+                  ext;
             max = Vec3{std::max(segmentA.x, segmentB.x), std::max(segmentA.y, segmentB.y),
-                       std::max(segmentA.z, segmentB.z)} + ext;
+                       std::max(segmentA.z, segmentB.z)} +
+                  ext;
             break;
     }
     Vec3 m{margin, margin, margin};
@@ -103,7 +105,8 @@ SurfacePoint ClosestSurface(const ColliderGeometry& g, const Vec3& p) {
             Vec3 lp = aligned ? p - g.center : inv * (p - g.center);
             const Vec3& h = g.halfExtents;
             SurfacePoint s;
-            bool inside = std::fabs(lp.x) <= h.x && std::fabs(lp.y) <= h.y && std::fabs(lp.z) <= h.z;
+            bool inside =
+                std::fabs(lp.x) <= h.x && std::fabs(lp.y) <= h.y && std::fabs(lp.z) <= h.z;
             if (!inside) {
                 Vec3 q{Clamp(lp.x, -h.x, h.x), Clamp(lp.y, -h.y, h.y), Clamp(lp.z, -h.z, h.z)};
                 Vec3 d = lp - q;

@@ -8,10 +8,10 @@ namespace engine {
 struct ColliderGeometry {
     enum class Kind { Box, Sphere, Capsule };
     Kind kind = Kind::Sphere;
-    Vec3 center;          // world centre of the shape
-    Quat rotation;        // world orientation (boxes)
-    Vec3 halfExtents;     // boxes, world units
-    float radius = 0.5f;  // spheres and capsules, world units
+    Vec3 center;              // world centre of the shape
+    Quat rotation;            // world orientation (boxes)
+    Vec3 halfExtents;         // boxes, world units
+    float radius = 0.5f;      // spheres and capsules, world units
     Vec3 segmentA, segmentB;  // capsules: the ends of the inner segment
 
     static ColliderGeometry Box(const Vec3& center, const Vec3& halfExtents,

@@ -88,7 +88,7 @@ struct BodyRec {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;  // a body without colliders
     std::unique_ptr<btRigidBody> body;
-    std::vector<Collider*> members;  // compound child order
+    std::vector<Collider*> members;                      // compound child order
     btTransform principal = btTransform::getIdentity();  // centre of mass in the object frame
     bool dirty = true;
     Vec3 writtenPos;
@@ -254,7 +254,8 @@ ShapeKey KeyFor(Collider& c, Rigidbody* owner) {
     if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
         k.kind = static_cast<int>(ColliderGeometry::Kind::Box);
         Vec3 z = box->size();
-        k.dims = {std::fabs(z.x) * s.x * 0.5f, std::fabs(z.y) * s.y * 0.5f, std::fabs(z.z) * s.z * 0.5f};
+        k.dims = {std::fabs(z.x) * s.x * 0.5f, std::fabs(z.y) * s.y * 0.5f,
+                  std::fabs(z.z) * s.z * 0.5f};
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
         k.kind = static_cast<int>(ColliderGeometry::Kind::Sphere);
         k.radius = std::fabs(sphere->radius()) * std::max(s.x, std::max(s.y, s.z));
@@ -292,9 +293,12 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
             break;
         case ColliderGeometry::Kind::Capsule: {
             float r = std::max(k.radius, 1e-4f), h = 2.0f * k.half;
-            if (k.axis == 0) s = std::make_unique<btCapsuleShapeX>(r, h);
-            else if (k.axis == 2) s = std::make_unique<btCapsuleShapeZ>(r, h);
-            else s = std::make_unique<btCapsuleShape>(r, h);
+            if (k.axis == 0)
+                s = std::make_unique<btCapsuleShapeX>(r, h);
+            else if (k.axis == 2)
+                s = std::make_unique<btCapsuleShapeZ>(r, h);
+            else
+                s = std::make_unique<btCapsuleShape>(r, h);
             break;
         }
     }
@@ -314,7 +318,8 @@ float ShapeVolume(const ShapeKey& k) {
         case ColliderGeometry::Kind::Sphere:
             return 4.18879f * k.radius * k.radius * k.radius;
         case ColliderGeometry::Kind::Capsule:
-            return 4.18879f * k.radius * k.radius * k.radius + Pi * k.radius * k.radius * 2 * k.half;
+            return 4.18879f * k.radius * k.radius * k.radius +
+                   Pi * k.radius * k.radius * 2 * k.half;
     }
     return 0;
 }
@@ -332,9 +337,9 @@ void PhysicsWorld::SyncStructure() {
         ShapeKey key = KeyFor(c, owner);
         if (r->built && key == r->key) {
             if (r->materialChanged) {
-                btCollisionObject* o = r->object ? r->object.get()
-                                                 : (owner && m.Rec(*owner) ? m.Rec(*owner)->body.get()
-                                                                           : nullptr);
+                btCollisionObject* o =
+                    r->object ? r->object.get()
+                              : (owner && m.Rec(*owner) ? m.Rec(*owner)->body.get() : nullptr);
                 if (o && o->getBroadphaseHandle())
                     m.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
                         o->getBroadphaseHandle(), &m.dispatcher);
@@ -556,7 +561,8 @@ void PhysicsWorld::CollectOverlaps() {
             if (!ca || !cb || ca == cb) continue;
             auto add = [&](Collider* trig, Collider* other) {
                 auto key = std::make_pair(trig->id_, other->id_);
-                if (now.insert(key).second && !m.overlaps.count(key)) begun.push_back({trig, other});
+                if (now.insert(key).second && !m.overlaps.count(key))
+                    begun.push_back({trig, other});
             };
             if (ta) add(ca, cb);
             if (tb) add(cb, ca);
@@ -672,11 +678,15 @@ void PhysicsWorld::ApplyToBody(Rigidbody& b, const Vec3& v, const Vec3& worldPoi
     const float mass = b.mass_;
     if (torque) {
         switch (mode) {
-            case ForceMode::Force: body.applyTorque(ToBt(v)); break;
+            case ForceMode::Force:
+                body.applyTorque(ToBt(v));
+                break;
             case ForceMode::Acceleration:
                 body.applyTorque(body.getInvInertiaTensorWorld().inverse() * ToBt(v));
                 break;
-            case ForceMode::Impulse: body.applyTorqueImpulse(ToBt(v)); break;
+            case ForceMode::Impulse:
+                body.applyTorqueImpulse(ToBt(v));
+                break;
             case ForceMode::VelocityChange:
                 body.setAngularVelocity(body.getAngularVelocity() +
                                         ToBt(v) * body.getAngularFactor());
@@ -684,13 +694,22 @@ void PhysicsWorld::ApplyToBody(Rigidbody& b, const Vec3& v, const Vec3& worldPoi
         }
         return;
     }
-    btVector3 rel = atPoint ? ToBt(worldPoint) - body.getCenterOfMassPosition() : btVector3(0, 0, 0);
+    btVector3 rel =
+        atPoint ? ToBt(worldPoint) - body.getCenterOfMassPosition() : btVector3(0, 0, 0);
     btVector3 f = ToBt(v);
     switch (mode) {
-        case ForceMode::Force: body.applyForce(f, rel); break;
-        case ForceMode::Acceleration: body.applyForce(f * mass, rel); break;
-        case ForceMode::Impulse: body.applyImpulse(f, rel); break;
-        case ForceMode::VelocityChange: body.applyImpulse(f * mass, rel); break;
+        case ForceMode::Force:
+            body.applyForce(f, rel);
+            break;
+        case ForceMode::Acceleration:
+            body.applyForce(f * mass, rel);
+            break;
+        case ForceMode::Impulse:
+            body.applyImpulse(f, rel);
+            break;
+        case ForceMode::VelocityChange:
+            body.applyImpulse(f * mass, rel);
+            break;
     }
 }
 
@@ -699,11 +718,13 @@ Vec3 PhysicsWorld::ColliderPointVelocity(const Collider& c, const Vec3& worldPoi
     const auto& r = impl_->recs[static_cast<size_t>(c.index())];
     if (!r) return {};
     const btRigidBody* body = nullptr;
-    if (r->object) body = btRigidBody::upcast(r->object.get());
+    if (r->object)
+        body = btRigidBody::upcast(r->object.get());
     else if (r->key.owner)
         if (BodyRec* b = impl_->Rec(*r->key.owner)) body = b->body.get();
     if (!body) return {};
-    return FromBt(body->getVelocityInLocalPoint(ToBt(worldPoint) - body->getCenterOfMassPosition()));
+    return FromBt(
+        body->getVelocityInLocalPoint(ToBt(worldPoint) - body->getCenterOfMassPosition()));
 }
 
 }  // namespace engine

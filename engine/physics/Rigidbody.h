@@ -61,7 +61,8 @@ public:
 
     // Forces and impulses act on dynamic bodies only; forces are cleared after each step.
     void AddForce(const Vec3& f, ForceMode mode = ForceMode::Force);
-    void AddForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const Vec3& f, const Vec3& worldPoint,
+                            ForceMode mode = ForceMode::Force);
     void AddTorque(const Vec3& t, ForceMode mode = ForceMode::Force);
 
     static void Reflect(TypeTable<Rigidbody>& t) {

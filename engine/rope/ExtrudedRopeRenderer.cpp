@@ -40,8 +40,9 @@ TubeMesh BuildTubeMesh(const std::vector<std::vector<Vec3>>& pieces, float radiu
                 const Vec3 dir = normal * std::cos(a) + binormal * std::sin(a);
                 mesh.positions.push_back(pts[i] + dir * radius);
                 mesh.normals.push_back(dir);
-                mesh.uvs.push_back({static_cast<float>(k) / static_cast<float>(sides) * textureScale.x,
-                                    arc * textureScale.y});
+                mesh.uvs.push_back(
+                    {static_cast<float>(k) / static_cast<float>(sides) * textureScale.x,
+                     arc * textureScale.y});
             }
         }
         for (int i = 0; i + 1 < n; ++i) {
@@ -64,7 +65,8 @@ void ExtrudedRopeRenderer::UpdateMesh() {
     std::vector<std::vector<Vec3>> pieces;
     int last = -1;
     for (const RopeElement& e : rope->elements()) {
-        if (e.particle1 != last || pieces.empty()) pieces.push_back({rope->GetParticlePosition(e.particle1)});
+        if (e.particle1 != last || pieces.empty())
+            pieces.push_back({rope->GetParticlePosition(e.particle1)});
         pieces.back().push_back(rope->GetParticlePosition(e.particle2));
         last = e.particle2;
     }

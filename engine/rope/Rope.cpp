@@ -17,7 +17,8 @@ bool Rope::EnsureBuilt() const {
     if (buildFailed_) return false;
     std::vector<Vec3> path = path_;
     if (path.size() < 2) {
-        const Vec3 origin = startAttachment_ ? startAttachment_->position() : transform().position();
+        const Vec3 origin =
+            startAttachment_ ? startAttachment_->position() : transform().position();
         Vec3 end;
         if (endAttachment_) {
             end = endAttachment_->position();

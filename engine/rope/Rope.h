@@ -9,9 +9,9 @@
 // Particle indices are the solver's: contact reports and elements() use the same numbers.
 #include <vector>
 
+#include "engine/core/Reflection.h"
 #include "engine/rope/RopeCollisionMaterial.h"
 #include "engine/rope/RopeSimulation.h"
-#include "engine/core/Reflection.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
@@ -96,13 +96,13 @@ private:
 
     Transform* startAttachment_ = nullptr;
     Transform* endAttachment_ = nullptr;
-    std::vector<Vec3> path_;          // world points; empty: start to end attachment
-    float length_ = 0;                // initial rest length; 0: the path's length
-    float resolution_ = 0.1f;         // element length the rope keeps close to
+    std::vector<Vec3> path_;   // world points; empty: start to end attachment
+    float length_ = 0;         // initial rest length; 0: the path's length
+    float resolution_ = 0.1f;  // element length the rope keeps close to
     int particleCapacity_ = 512;
     float particleRadius_ = 0.05f;
     float particleMass_ = 0.1f;
-    float compliance_ = 0;            // stretch per unit tension (1/N); 0: inextensible
+    float compliance_ = 0;  // stretch per unit tension (1/N); 0: inextensible
     float damping_ = 0;
     RopeCollisionMaterial* collisionMaterial_ = nullptr;
 

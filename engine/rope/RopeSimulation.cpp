@@ -20,8 +20,8 @@ bool Finite(float f) { return std::isfinite(f); }
 // previous substep's motion (fusing that pass in). Plain arrays that never alias, so it
 // vectorises.
 ZK_ROPE_LOOP void Integrate(int n, float* __restrict x, float* __restrict start,
-                            float* __restrict v, const float* __restrict mask, float g,
-                            float damp, float h, float invH, bool derive) {
+                            float* __restrict v, const float* __restrict mask, float g, float damp,
+                            float h, float invH, bool derive) {
     if (derive) {
         for (int j = 0; j < n; ++j) {
             const float vj = (x[j] - start[j]) * invH * mask[j];
@@ -40,7 +40,7 @@ ZK_ROPE_LOOP void Integrate(int n, float* __restrict x, float* __restrict start,
 
 // One axis of the velocities the substep's corrections imply.
 ZK_ROPE_LOOP void Velocities(int n, const float* __restrict x, const float* __restrict start,
-                float* __restrict v, const float* __restrict mask, float invH) {
+                             float* __restrict v, const float* __restrict mask, float invH) {
     for (int j = 0; j < n; ++j) v[j] = (x[j] - start[j]) * invH * mask[j];
 }
 
@@ -61,8 +61,8 @@ RopeSimulation::RopeSimulation(int capacity) : capacity_(std::max(2, capacity)) 
 bool RopeSimulation::Build(const std::vector<Vec3>& path, float length, float resolution,
                            float particleMass, float particleRadius) {
     if (path.size() < 2 || !Finite(length) || length < 0 || !Finite(resolution) ||
-        resolution <= 0 || !Finite(particleMass) || particleMass <= 0 ||
-        !Finite(particleRadius) || particleRadius < 0) {
+        resolution <= 0 || !Finite(particleMass) || particleMass <= 0 || !Finite(particleRadius) ||
+        particleRadius < 0) {
         Log::Error("Rope: cannot build from a path of fewer than two points or bad settings");
         return false;
     }
@@ -368,9 +368,10 @@ void RopeSimulation::ResetNonFinite(const char* when) {
     }
     if (count > 0) {
         nonFiniteResets_ += count;
-        Log::ErrorF("Rope: {0} particle(s) became non-finite {1} (first {2}); reset to their "
-                    "last finite state",
-                    count, when, first);
+        Log::ErrorF(
+            "Rope: {0} particle(s) became non-finite {1} (first {2}); reset to their "
+            "last finite state",
+            count, when, first);
     }
 }
 
@@ -460,8 +461,9 @@ namespace {
 
 // Element directions and the constraint right-hand side -C = rest - length.
 ZK_ROPE_LOOP void ElementNormals(int m, const float* __restrict X, const float* __restrict Y,
-                    const float* __restrict Z, const float* __restrict rest, float* __restrict nx,
-                    float* __restrict ny, float* __restrict nz, float* __restrict rhs) {
+                                 const float* __restrict Z, const float* __restrict rest,
+                                 float* __restrict nx, float* __restrict ny, float* __restrict nz,
+                                 float* __restrict rhs) {
     for (int k = 0; k < m; ++k) {
         const float dx = X[k + 1] - X[k], dy = Y[k + 1] - Y[k], dz = Z[k + 1] - Z[k];
         const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -477,7 +479,8 @@ ZK_ROPE_LOOP void ElementNormals(int m, const float* __restrict X, const float* 
 
 // Coupling of element k with element k - 1 through their shared particle k.
 ZK_ROPE_LOOP void Couplings(int m, const float* __restrict W, const float* __restrict nx,
-               const float* __restrict ny, const float* __restrict nz, float* __restrict sub) {
+                            const float* __restrict ny, const float* __restrict nz,
+                            float* __restrict sub) {
     sub[0] = 0;
     for (int k = 1; k < m; ++k)
         sub[k] = -W[k] * (nx[k - 1] * nx[k] + ny[k - 1] * ny[k] + nz[k - 1] * nz[k]);
@@ -671,10 +674,9 @@ void RopeSimulation::Report(const std::vector<RopeShape>& shapes,
     while (a < candidates_.size() || b < triggers_.size()) {
         const Candidate* c;
         if (b == triggers_.size() ||
-            (a < candidates_.size() &&
-             (candidates_[a].particle < triggers_[b].particle ||
-              (candidates_[a].particle == triggers_[b].particle &&
-               candidates_[a].shape < triggers_[b].shape))))
+            (a < candidates_.size() && (candidates_[a].particle < triggers_[b].particle ||
+                                        (candidates_[a].particle == triggers_[b].particle &&
+                                         candidates_[a].shape < triggers_[b].shape))))
             c = &candidates_[a++];
         else
             c = &triggers_[b++];
@@ -682,8 +684,7 @@ void RopeSimulation::Report(const std::vector<RopeShape>& shapes,
         const int i = slot_[c->particle];
         // The shape lies beyond the candidate's plane, so a particle that far from the plane
         // is farther from the shape. (Triggers have no plane: never skipped.)
-        if (Dot(x_[i], c->normal) - c->offset > settings.contactOffset)
-            continue;
+        if (Dot(x_[i], c->normal) - c->offset > settings.contactOffset) continue;
         const SurfacePoint sp = ClosestSurface(s.geometry, x_[i]);
         const float gap = sp.distance - radius_;
         if (gap <= settings.contactOffset)
@@ -733,8 +734,8 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
     const float gMove = g.Magnitude() * dt * dt;
     for (int j = 0; j < P && shapeCount > 0; ++j) {
         const float speed = std::sqrt(vx_[j] * vx_[j] + vy_[j] * vy_[j] + vz_[j] * vz_[j]);
-        const float reach = radius_ + settings.contactOffset + speed * dt + attachMove + gMove +
-                            0.5f * resolution_;
+        const float reach =
+            radius_ + settings.contactOffset + speed * dt + attachMove + gMove + 0.5f * resolution_;
         const float x = px_[j], y = py_[j], z = pz_[j];
         for (size_t s = 0; s < shapeCount; ++s) {
             if (!shapeOk_[s]) continue;

@@ -30,19 +30,19 @@ struct RopeElement {
 
 // A rope particle touching a collider at the end of a step.
 struct RopeContact {
-    int particle = -1;  // particle index
-    int collider = -1;  // index into the world's collider list (RopeShape::collider)
-    float distance = 0; // surface gap: centre distance to the surface minus the radius
-    Vec3 point;         // closest surface point
-    Vec3 normal;        // outward surface normal
+    int particle = -1;   // particle index
+    int collider = -1;   // index into the world's collider list (RopeShape::collider)
+    float distance = 0;  // surface gap: centre distance to the surface minus the radius
+    Vec3 point;          // closest surface point
+    Vec3 normal;         // outward surface normal
 };
 
 // A collider as the rope sees it for one step.
 struct RopeShape {
     ColliderGeometry geometry;
-    int collider = -1;       // reported in contacts
-    bool trigger = false;    // reported, never resolved
-    float friction = 0.6f;   // the collider's material; averaged with the rope's
+    int collider = -1;      // reported in contacts
+    bool trigger = false;   // reported, never resolved
+    float friction = 0.6f;  // the collider's material; averaged with the rope's
     // Surface motion, for friction against moving colliders.
     Vec3 linearVelocity, angularVelocity, centerOfMass;
     // A dynamic body receives the contacts' reaction impulses (RopeImpulse); mass > 0.
@@ -59,13 +59,13 @@ struct RopeImpulse {
 
 struct RopeSettings {
     int substeps = 20;
-    int iterations = 1;                 // constraint passes per substep
+    int iterations = 1;  // constraint passes per substep
     Vec3 gravity{0, -9.81f, 0};
     // Stretch per unit of tension (1/N), independent of the element length: 0 = inextensible.
     float compliance = 0;
-    float damping = 0;                  // velocity damping, per second
-    float friction = 0.3f;              // the rope's own material
-    float contactOffset = 0.01f;        // gaps up to this are still reported as contacts
+    float damping = 0;            // velocity damping, per second
+    float friction = 0.3f;        // the rope's own material
+    float contactOffset = 0.01f;  // gaps up to this are still reported as contacts
     // Largest velocity change one step of rope contacts gives a dynamic body, so a rope
     // that is pulled tight at once cannot fling what it is wrapped around.
     float maxBodySpeedChange = 5.0f;
@@ -104,7 +104,7 @@ public:
     float inverseMass(int i) const { return w_[i]; }
     void SetPosition(int i, const Vec3& p);  // teleports; the velocity is kept
     void SetVelocity(int i, const Vec3& v);
-    void SetInverseMass(int i, float w);     // 0 = immovable
+    void SetInverseMass(int i, float w);  // 0 = immovable
 
     // First particle of the first element and second particle of the last one.
     int firstParticle() const;

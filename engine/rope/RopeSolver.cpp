@@ -48,9 +48,11 @@ void RopeSolver::Step(float dt) {
     st.gravity = gravity_;
     st.compliance = r->compliance_;
     st.damping = r->damping_;
-    st.friction = r->collisionMaterial_ ? r->collisionMaterial_->friction : RopeCollisionMaterial{}.friction;
+    st.friction =
+        r->collisionMaterial_ ? r->collisionMaterial_->friction : RopeCollisionMaterial{}.friction;
 
-    SyncAttachment(sim, sim.firstParticle(), r->LiveAttachment(r->startAttachment_, r->startWatch_));
+    SyncAttachment(sim, sim.firstParticle(),
+                   r->LiveAttachment(r->startAttachment_, r->startWatch_));
     SyncAttachment(sim, sim.lastParticle(), r->LiveAttachment(r->endAttachment_, r->endWatch_));
 
     shapes_.clear();

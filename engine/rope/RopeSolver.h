@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "engine/rope/RopeSimulation.h"
 #include "engine/core/Reflection.h"
+#include "engine/rope/RopeSimulation.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/World.h"
 

@@ -182,7 +182,7 @@ TEST_F(PhysicsTest, NonFiniteBodyIsReportedAndResetToItsLastFiniteState) {
     Steps(5);
     const Vec3 before = g->transform().position();
     rb->SetVelocity({std::nanf(""), 0, 0});  // refused
-    rb->AddForce({std::nanf(""), 0, 0});    // refused
+    rb->AddForce({std::nanf(""), 0, 0});     // refused
     EXPECT_EQ(Log::Count(LogLevel::Error), 2u);
     Log::ClearCapture();
     // Two finite forces whose sum overflows.
@@ -253,7 +253,8 @@ TEST_F(PhysicsTest, RegisteredTypesCanBeNamedByContent) {
     GameObject* g = Object("Loaded", {0, 0, 0});
     auto* c = dynamic_cast<CapsuleCollider*>(g->AddComponentByName("CapsuleCollider"));
     ASSERT_NE(c, nullptr);
-    Json j = Json::parse(R"({"isTrigger": true, "center": [0, 1, 0], "radius": 0.25, "height": 3})");
+    Json j =
+        Json::parse(R"({"isTrigger": true, "center": [0, 1, 0], "radius": 0.25, "height": 3})");
     ReadContext ctx;
     ReadReflected(TypeOf<CapsuleCollider>(), c, j, ctx);
     EXPECT_EQ(ctx.errors, 0);

@@ -162,14 +162,15 @@ TEST_F(RopeWorldTest, TearingFromInsideTheReportSplitsTheRopeAndStopsFurtherRepo
     Resources::Add("Test/Slippery", std::unique_ptr<Asset>(slippery));
     int reports = 0;
     EventToken token = 0;
-    token = s.solver->OnCollision.Subscribe([&](RopeSolver& solver, const std::vector<RopeContact>& contacts) {
-        ++reports;
-        if (contacts.empty()) return;
-        solver.OnCollision.Unsubscribe(token);
-        s.rope->SetCollisionMaterial(slippery);
-        s.rope->Tear(15);
-        s.rope->RebuildConstraints();
-    });
+    token = s.solver->OnCollision.Subscribe(
+        [&](RopeSolver& solver, const std::vector<RopeContact>& contacts) {
+            ++reports;
+            if (contacts.empty()) return;
+            solver.OnCollision.Unsubscribe(token);
+            s.rope->SetCollisionMaterial(slippery);
+            s.rope->Tear(15);
+            s.rope->RebuildConstraints();
+        });
     Steps(30);
     EXPECT_EQ(s.rope->pieceCount(), 2);
     EXPECT_EQ(s.rope->collisionMaterial(), slippery);

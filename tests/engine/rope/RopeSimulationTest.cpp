@@ -61,7 +61,8 @@ struct LengthCase {
     float delta;
 };
 
-class RopeLengthTest : public RopeSimulationTest, public ::testing::WithParamInterface<LengthCase> {};
+class RopeLengthTest : public RopeSimulationTest,
+                       public ::testing::WithParamInterface<LengthCase> {};
 
 TEST_P(RopeLengthTest, RestLengthIsExactlyTheRequestAndTheRopeStaysContinuous) {
     const LengthCase c = GetParam();
@@ -121,8 +122,8 @@ TEST_F(RopeSimulationTest, LengthRequestsOutsideTheLimitsAreClampedAndLogged) {
         float expected;
     };
     RopeSimulation probe = Straight(2.0f, true, 64);
-    const Case cases[] = {{-5.0f, probe.minLength()}, {0.0f, probe.minLength()},
-                          {1000.0f, probe.maxLength()}};
+    const Case cases[] = {
+        {-5.0f, probe.minLength()}, {0.0f, probe.minLength()}, {1000.0f, probe.maxLength()}};
     for (const Case& c : cases) {
         Log::ClearCapture();
         RopeSimulation s = Straight(2.0f, true, 64);
@@ -252,7 +253,8 @@ TEST_F(RopeSimulationTest, CompliantRopeSpreadsStretchEvenly) {
         const float mean = s.MeasuredLength() / s.restLength() - 1;
         EXPECT_GT(mean, stretch - 0.01f);
         for (const RopeElement& e : s.elements()) {
-            float el = Distance(s.position(e.particle1), s.position(e.particle2)) / e.restLength - 1;
+            float el =
+                Distance(s.position(e.particle1), s.position(e.particle2)) / e.restLength - 1;
             EXPECT_NEAR(el, mean, 0.01f);
         }
     }

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TubeCase{"straight", {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}}},
                       TubeCase{"vertical", {{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}}},
                       TubeCase{"bend", {{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {1, 1, 1}}}},
-                      TubeCase{"pieces", {{{0, 0, 0}, {1, 0, 0}}, {{3, 0, 0}, {4, 0, 0}, {4, 0, 2}}}}),
+                      TubeCase{"pieces",
+                               {{{0, 0, 0}, {1, 0, 0}}, {{3, 0, 0}, {4, 0, 0}, {4, 0, 2}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TubeMesh, DegeneratePiecesAreSkipped) {
