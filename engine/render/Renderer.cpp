@@ -124,8 +124,13 @@ const char* kSpriteFs = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
+// Blob shadow passes: 1 writes how much light is left into alpha, 2 restores opaque alpha.
+uniform int uShadowMask;
 out vec4 oColor;
-void main() { oColor = texture(uTex, vUV) * vColor; })";
+void main() {
+    vec4 c = texture(uTex, vUV) * vColor;
+    oColor = uShadowMask == 1 ? vec4(0.0, 0.0, 0.0, 1.0 - c.a) : uShadowMask == 2 ? vec4(0.0, 0.0, 0.0, 1.0) : c;
+})";
 
 struct DynVertex {
     Vec3 position;
@@ -564,7 +569,7 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
             Vec3 c{(wlo.x + whi.x) * 0.5f + lean.x * std::max(midY, 0.0f) * 0.3f, shadowY + 0.004f,
                    (wlo.z + whi.z) * 0.5f + lean.y * std::max(midY, 0.0f) * 0.3f};
             float rx = (whi.x - wlo.x) * 0.72f + 0.05f, rz = (whi.z - wlo.z) * 0.72f + 0.05f;
-            Color col{0.08f, 0.07f, 0.16f, shadowStrength * 2.4f * fade};
+            Color col{1, 1, 1, Clamp01(shadowStrength * 3.2f * fade)};
             auto base = static_cast<uint32_t>(verts.size());
             verts.push_back({{c.x - rx, c.y, c.z - rz}, {0, 0}, col});
             verts.push_back({{c.x - rx, c.y, c.z + rz}, {0, 1}, col});
@@ -577,15 +582,33 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         if (!idx.empty()) {
+            // Overlapping blobs (a character's many parts) must not stack up: first keep,
+            // per pixel, the darkest blob in the alpha channel (minimum blending), then
+            // darken each pixel once by it (stencil) and put the alpha back to opaque.
             glUseProgram(sprite_.id);
             glUniformMatrix4fv(sprite_.U("uViewProj"), 1, GL_FALSE, viewProj.m);
             glUniform1i(sprite_.U("uTex"), 0);
+            glUniform1i(sprite_.U("uShadowMask"), 1);
             glBindTexture(GL_TEXTURE_2D, TextureFor(blob));
             NextDyn();
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(DynVertex)), verts.data(), GL_STREAM_DRAW);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+            glBlendEquationSeparate(GL_FUNC_ADD, GL_MIN);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
-            ++stats_.drawCalls;
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glBlendEquation(GL_FUNC_ADD);
+            glBlendFuncSeparate(GL_ZERO, GL_DST_ALPHA, GL_ONE, GL_ZERO);
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_EQUAL, 0, 0xff);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+            glUniform1i(sprite_.U("uShadowMask"), 2);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
+            glUniform1i(sprite_.U("uShadowMask"), 0);
+            glDisable(GL_STENCIL_TEST);
+            glClear(GL_STENCIL_BUFFER_BIT);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            stats_.drawCalls += 2;
         }
         if (!ropeDrawn_.empty()) {
             glEnable(GL_CULL_FACE);
