@@ -4,7 +4,9 @@
 // last to `endAttachment` (the "End" object the player moves); attached particles follow
 // those transforms every physics step, and the rope ignores colliders on those two objects
 // and their children. The rope is laid out on first use: along `path` (world points) if it
-// is given, else straight from the start attachment to the end attachment.
+// is given, else straight from the start attachment to the end attachment (without an end
+// object: `length` along the object's right axis). A `length` longer than the path leaves
+// the rope slack. Clearing an attachment, or destroying its object, lets that end go.
 //
 // Particle indices are the solver's: contact reports and elements() use the same numbers.
 #include <vector>

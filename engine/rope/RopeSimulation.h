@@ -11,8 +11,10 @@
 // are solved together in one linear pass (a tridiagonal solve along the piece), so a long
 // rope under load stays close to its rest length; then particle-versus-collider contacts
 // are projected, with friction. Contacts use the separating plane found at the start of the
-// substep, so a particle cannot cross a thin collider however far it moves in one substep.
-// Same inputs, same build: bit-identical results.
+// step, so a particle cannot cross a thin collider however far it moves within the step.
+// Contacts are reported as they stand at the end of the step, one per particle and
+// collider. Same inputs give bit-identical results (no fused multiply-add, no
+// reassociation, so every machine and vector width agrees).
 #include <cstdint>
 #include <vector>
 
@@ -61,7 +63,9 @@ struct RopeSettings {
     int substeps = 20;
     int iterations = 1;  // constraint passes per substep
     Vec3 gravity{0, -9.81f, 0};
-    // Stretch per unit of tension (1/N), independent of the element length: 0 = inextensible.
+    // Stretch per unit of tension (1/N), independent of the element length: 0 is as stiff as
+    // the solver goes (it never drops below 1e-6, so a rope held taut between two ends that
+    // are too far apart settles instead of jittering).
     float compliance = 0;
     float damping = 0;            // velocity damping, per second
     float friction = 0.3f;        // the rope's own material
