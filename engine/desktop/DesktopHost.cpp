@@ -112,6 +112,22 @@ bool DesktopHost::Open(std::string* error) {
         if (error) *error = NoOpenGLMessage(reason);
         return false;
     }
+    // A software rasteriser pays for every sample: it draws twice as fast without them.
+    bool software = context_->renderer().find("llvmpipe") != std::string::npos ||
+                    context_->renderer().find("softpipe") != std::string::npos;
+    if (software && options_.samples > 1) {
+        context_.reset();
+        SDL_DestroyWindow(w);
+        GLContext::PrepareWindowAttributes(0);
+        w = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                             options_.height, flags);
+        window_ = w;
+        context_ = w ? GLContext::CreateForWindow(w, &reason) : nullptr;
+        if (!context_) {
+            if (error) *error = NoOpenGLMessage(w ? reason : SDL_GetError());
+            return false;
+        }
+    }
     if (SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0) != 0) SDL_GL_SetSwapInterval(0);
     renderer_ = std::make_unique<Renderer>();
     if (!renderer_->ok()) {

@@ -22,7 +22,7 @@ public:
         std::string screenshot;  // write a PNG after `frames` frames and exit
         int frames = -1;         // < 0: run until quit
         bool vsync = true;
-        int samples = 4;         // multisampling; retried without when unavailable
+        int samples = 4;         // multisampling; none with a software rasteriser or when unavailable
     };
     explicit DesktopHost(Options o);
     ~DesktopHost();
