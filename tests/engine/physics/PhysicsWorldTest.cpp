@@ -152,6 +152,24 @@ TEST_F(PhysicsTest, KinematicCanBeSwitchedAtRunTime) {
     EXPECT_EQ(g->transform().position(), Vec3(1, 2, 3));
 }
 
+TEST_F(PhysicsTest, KinematicBodyMovedByItsTransformPushesDynamicOnes) {
+    Floor();
+    GameObject* pusher = Object("Pusher", {-2, 0.5f, 0});
+    pusher->AddComponent<BoxCollider>();
+    pusher->AddComponent<Rigidbody>()->SetKinematic(true);
+    GameObject* ball = Object("Ball", {0, 0.5f, 0});
+    ball->AddComponent<SphereCollider>();
+    ball->AddComponent<Rigidbody>();
+    Steps(10);
+    EXPECT_NEAR(ball->transform().position().x, 0.0f, 1e-3f);
+    for (int i = 0; i < 60; ++i) {
+        pusher->transform().Translate({2.0f * Time::FixedDeltaTime, 0, 0});
+        Steps(1);
+    }
+    // The pusher's face ends at x = 0.9; the ball is ahead of it, not inside it.
+    EXPECT_GT(ball->transform().position().x, 0.9f + 0.45f);
+}
+
 TEST_F(PhysicsTest, SwappingMaterialsChangesFrictionAtRunTime) {
     PhysicMaterial ice(0, 0), rubber(1, 0);
     auto slide = [&](bool swap) {

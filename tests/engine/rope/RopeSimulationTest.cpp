@@ -239,6 +239,38 @@ TEST_F(RopeSimulationTest, FastDraggedEndDoesNotCarryTheRopeThroughAThinBlade) {
     }
 }
 
+// A short free rope on a 20 degree slope: friction from the rope's and the collider's
+// materials (averaged) decides whether it slides.
+TEST_F(RopeSimulationTest, FrictionFromTheMaterialsDecidesWhetherTheRopeSlides) {
+    struct Case {
+        float rope, collider;
+        bool slides;
+    };
+    const Case cases[] = {{0, 0, true}, {0.1f, 0.1f, true}, {1, 1, false}, {0, 2, false}};
+    const Quat tilt = Quat::Euler(0, 0, 20);
+    for (const Case& c : cases) {
+        RopeSimulation s(64);
+        // Along the slope's fall line, resting on its top face.
+        const Vec3 up = tilt * Vec3::Up(), down = tilt * Vec3::Right() * -1.0f;
+        const Vec3 a = up * (0.5f + 0.05f);
+        ASSERT_TRUE(s.Build({a, a + tilt * Vec3::Right()}, 0, kRes, 0.1f, 0.05f));
+        s.settings.friction = c.rope;
+        std::vector<RopeShape> shapes(1);
+        shapes[0].geometry = ColliderGeometry::Box({0, 0, 0}, {5, 0.5f, 5}, tilt);
+        shapes[0].friction = c.collider;
+        const Vec3 start = s.position(0);
+        Run(s, 50, shapes);
+        const float slid = Dot(s.position(0) - start, down);
+        if (c.slides) {
+            EXPECT_GT(slid, 0.5f) << c.rope << " " << c.collider;
+        } else {
+            EXPECT_LT(std::fabs(slid), 0.02f) << c.rope << " " << c.collider;
+        }
+        // Either way it stays on the surface.
+        EXPECT_NEAR(Dot(s.position(0), up), 0.55f, 0.01f);
+    }
+}
+
 // Both ends held apart beyond the rest length: a compliant rope stretches, evenly.
 TEST_F(RopeSimulationTest, CompliantRopeSpreadsStretchEvenly) {
     for (float stretch : {0.17f, 0.4f}) {
