@@ -1,5 +1,7 @@
 #include "engine/content/Template.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
 
@@ -46,7 +48,7 @@ void ApplyPose(GameObject& go, const Json& j, ReadContext& ctx) {
     if (auto it = j.find("scale"); it != j.end()) {
         ReadContext::Scope s(ctx, "scale");
         Vec3 sc = t.localScale();
-        if (it->is_number()) sc = Vec3::One() * it->get<float>();
+        if (it->is_number() && FitsFloating<float>(it->get<double>())) sc = Vec3::One() * it->get<float>();
         else JsonTraits<Vec3>::Read(*it, sc, ctx);
         t.SetLocalScale(sc);
     }
@@ -69,6 +71,23 @@ void ApplyHeader(GameObject& go, const Json& j, ReadContext& ctx) {
 }
 
 GameObject* BuildNode(const Json& j, Transform* parent, ReadContext& ctx);
+
+// The templates being built on this thread, outermost first: a template that contains
+// itself, directly or through others, would otherwise recurse until the stack runs out.
+std::vector<const Template*>& TemplatesInProgress() {
+    thread_local std::vector<const Template*> building;
+    return building;
+}
+struct TemplateInProgress {
+    explicit TemplateInProgress(const Template& t) { TemplatesInProgress().push_back(&t); }
+    ~TemplateInProgress() { TemplatesInProgress().pop_back(); }
+    TemplateInProgress(const TemplateInProgress&) = delete;
+    TemplateInProgress& operator=(const TemplateInProgress&) = delete;
+};
+bool IsInProgress(const Template& t) {
+    auto& b = TemplatesInProgress();
+    return std::find(b.begin(), b.end(), &t) != b.end();
+}
 
 void BuildComponents(GameObject& go, const Json& list, ReadContext& ctx) {
     if (!list.is_array()) {
@@ -122,7 +141,15 @@ GameObject* BuildNode(const Json& j, Transform* parent, ReadContext& ctx) {
             ctx.Error("template \"" + it->get<std::string>() + "\" not found");
             return nullptr;
         }
-        GameObject* go = BuildTree(t->root, t->file, parent, &ctx);
+        if (IsInProgress(*t)) {
+            ctx.Error("template \"" + it->get<std::string>() + "\" contains itself");
+            return nullptr;
+        }
+        GameObject* go = nullptr;
+        {
+            TemplateInProgress guard(*t);
+            go = BuildTree(t->root, t->file, parent, &ctx);
+        }
         if (!go) return nullptr;
         ApplyHeader(*go, j, ctx);
         if (auto c = j.find("components"); c != j.end()) BuildComponents(*go, *c, ctx);
@@ -196,11 +223,13 @@ int BuildScene(const Json& scene, const std::string& file) {
 }
 
 GameObject* Instantiate(const Template& t, Transform* parent) {
+    TemplateInProgress guard(t);
     return BuildObjectTree(t.root, t.file, parent);
 }
 
 GameObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
     World& w = World::Current();
+    TemplateInProgress guard(t);
     w.BeginConstruction();
     GameObject* root = BuildTree(t.root, t.file, parent, nullptr);
     if (root) {

@@ -24,6 +24,15 @@ std::optional<Json> ParseJson(const std::string& text, std::string* error) {
                      (pos == std::string::npos ? what : what.substr(pos + 2));
         }
         return std::nullopt;
+    } catch (const Json::exception& e) {
+        // A number too large for a double ("1e999") is reported as out_of_range, not as a
+        // parse error; it is bad input all the same and must not escape.
+        if (error) {
+            std::string what = e.what();
+            auto pos = what.find("] ");
+            *error = pos == std::string::npos ? what : what.substr(pos + 2);
+        }
+        return std::nullopt;
     }
 }
 

@@ -45,6 +45,10 @@ void ReadFloats(const Json& j, float* dst, int n, const char* const* names, Read
                 c.Error("expected numbers in the array");
                 return;
             }
+            if (!FitsFloating<float>(j[static_cast<size_t>(i)].get<double>())) {
+                c.Error("number " + DumpJson(j[static_cast<size_t>(i)]) + " is out of range");
+                return;
+            }
         }
         for (int i = 0; i < n; ++i) dst[i] = j[static_cast<size_t>(i)].get<float>();
         return;
@@ -55,6 +59,10 @@ void ReadFloats(const Json& j, float* dst, int n, const char* const* names, Read
             if (it == j.end()) continue;
             if (!it->is_number()) {
                 c.Error(std::string("expected a number for ") + names[i]);
+                continue;
+            }
+            if (!FitsFloating<float>(it->get<double>())) {
+                c.Error(std::string("number out of range for ") + names[i]);
                 continue;
             }
             dst[i] = it->get<float>();
@@ -73,8 +81,13 @@ void JsonTraits<Quat>::Read(const Json& j, Quat& v, ReadContext& c) {
     }
     static const char* const n[] = {"x", "y", "z", "w"};
     Quat q;
+    int before = c.errors;
     ReadFloats(j, &q.x, 4, n, c);
-    v = q.Normalized();
+    if (c.errors != before) return;  // a wrong value leaves the member as it was
+    // One already unit to float precision stays as written, so what was written reads
+    // back unchanged; renormalising it would move its last bits on every round trip.
+    float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    v = std::fabs(len2 - 1.0f) <= 4 * std::numeric_limits<float>::epsilon() ? q : q.Normalized();
 }
 
 void JsonTraits<Color>::Read(const Json& j, Color& v, ReadContext& c) {

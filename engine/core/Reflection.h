@@ -3,9 +3,12 @@
 //   static void Reflect(engine::TypeTable<T>& t) { t.Field("name", &T::member); }
 // That one table drives content loading, record JSON (declared member order) and the
 // generic attributes other layers hang on fields (for example a remote-config key).
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -118,12 +121,48 @@ struct JsonTraits<bool> {
     static void Write(const bool& v, Json& out) { out = v; }
 };
 
+// Whether x lies in T's range (any integer type T, char and enumeration bases included).
+template <class T>
+constexpr bool IntegerFits(long long x) {
+    if (x < 0) return std::is_signed_v<T> && x >= static_cast<long long>(std::numeric_limits<T>::min());
+    return static_cast<unsigned long long>(x) <= static_cast<unsigned long long>(std::numeric_limits<T>::max());
+}
+template <class T>
+constexpr bool IntegerFits(unsigned long long x) {
+    return x <= static_cast<unsigned long long>(std::numeric_limits<T>::max());
+}
+
+// A JSON integer (or whole number) that fits T exactly; nothing otherwise. Out-of-range
+// values are refused rather than wrapped, and a number is range-checked before any cast.
+template <class T>
+std::optional<T> JsonInteger(const Json& j) {
+    if (j.is_number_unsigned()) {
+        auto u = j.get<unsigned long long>();
+        if (IntegerFits<T>(u)) return static_cast<T>(u);
+    } else if (j.is_number_integer()) {
+        auto s = j.get<long long>();
+        if (IntegerFits<T>(s)) return static_cast<T>(s);
+    } else if (j.is_number_float()) {
+        double d = j.get<double>();
+        double lo = static_cast<double>(std::numeric_limits<T>::min());
+        double hi = std::ldexp(1.0, std::numeric_limits<T>::digits);  // first value above max
+        if (std::trunc(d) == d && d >= lo && d < hi) return static_cast<T>(d);
+    }
+    return std::nullopt;
+}
+
+// Whether a JSON number stays finite in T: a larger one would read as infinity, which
+// record JSON cannot write back.
+template <class T>
+bool FitsFloating(double d) {
+    return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max());
+}
+
 template <class T>
 struct JsonTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(const Json& j, T& v, ReadContext& c) {
-        if (j.is_number_integer() || j.is_number_unsigned()) v = j.get<T>();
-        else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<T>(j.get<double>())))
-            v = static_cast<T>(j.get<double>());
+        if (auto x = JsonInteger<T>(j)) v = *x;
+        else if (j.is_number()) c.Error("integer " + DumpJson(j) + " is out of range or not whole");
         else c.Error("expected an integer, found " + JsonTypeName(j));
     }
     static void Write(const T& v, Json& out) { out = v; }
@@ -132,8 +171,9 @@ struct JsonTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <class T>
 struct JsonTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Read(const Json& j, T& v, ReadContext& c) {
-        if (j.is_number()) v = j.get<T>();
-        else c.Error("expected a number, found " + JsonTypeName(j));
+        if (!j.is_number()) c.Error("expected a number, found " + JsonTypeName(j));
+        else if (!FitsFloating<T>(j.get<double>())) c.Error("number " + DumpJson(j) + " is out of range");
+        else v = static_cast<T>(j.get<double>());
     }
     static void Write(const T& v, Json& out) { out = v; }
 };
@@ -141,8 +181,9 @@ struct JsonTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <class T>
 struct JsonTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Read(const Json& j, T& v, ReadContext& c) {
-        if (j.is_number_integer()) v = static_cast<T>(j.get<long long>());
-        else c.Error("expected an enumeration code, found " + JsonTypeName(j));
+        if (!j.is_number_integer()) c.Error("expected an enumeration code, found " + JsonTypeName(j));
+        else if (auto x = JsonInteger<std::underlying_type_t<T>>(j)) v = static_cast<T>(*x);
+        else c.Error("enumeration code " + DumpJson(j) + " is out of range");
     }
     static void Write(const T& v, Json& out) { out = static_cast<long long>(v); }
 };
