@@ -81,7 +81,7 @@ DesktopHost::~DesktopHost() {
     context_.reset();
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     if (Time::Mutable().realClock == &RealClock) Time::Mutable().realClock = nullptr;
-    if (ownsSdl_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // SDL's video stays up for the process, as for offscreen contexts (see GLContext).
 }
 
 bool DesktopHost::Open(std::string* error) {
@@ -90,7 +90,6 @@ bool DesktopHost::Open(std::string* error) {
                             ".\nRun without a window with --headless, or start under xvfb-run.";
         return false;
     }
-    ownsSdl_ = true;
     // A touch screen also moves the mouse, as on phones the mouse follows the first finger.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

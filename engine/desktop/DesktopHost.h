@@ -46,7 +46,6 @@ private:
     unsigned long long startCounter_ = 0;
     double startupMs_ = 0;
     bool paused_ = false;
-    bool ownsSdl_ = false;
     float pixelScaleX_ = 1, pixelScaleY_ = 1;
 };
 

@@ -44,6 +44,9 @@ bool GLContext::Finish(std::string* error) {
 }
 
 std::unique_ptr<GLContext> GLContext::CreateForWindow(SDL_Window* window, std::string* error) {
+    // One extra reference keeps the GL driver loaded once the last window goes.
+    static bool pinned = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)pinned;
     std::unique_ptr<GLContext> g(new GLContext());
     g->window_ = window;
     if (!g->Finish(error)) return nullptr;
