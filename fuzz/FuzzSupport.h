@@ -1,0 +1,71 @@
+#pragma once
+// What every fuzz target shares: one temporary data folder for the process, and a cheap
+// reset of every static between inputs (the same resets the test fixture runs), so one
+// input cannot change how the next one behaves.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/content/Resources.h"
+#include "engine/core/Application.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Reset.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/scene/World.h"
+
+namespace fuzz {
+
+inline void ResetProcessState() {
+    engine::ResetRegistry::ResetAll();
+    engine::World::ResetCurrent();
+    engine::Time::Reset();
+    engine::Input::Reset();
+    engine::Screen::Reset();
+    engine::Application::Reset();
+    engine::PlayerPrefs::Reset();
+    engine::Resources::UnloadAll();
+    engine::Random::Seed(12345);
+    engine::Log::SetStderr(false);
+    engine::Log::ClearCapture();
+}
+
+// The process's data folder, made once and emptied (not remade) for each input.
+inline const std::filesystem::path& DataDir() {
+    static const std::filesystem::path dir = [] {
+        char tmpl[] = "/tmp/zk-fuzz-XXXXXX";
+        char* d = mkdtemp(tmpl);
+        if (!d) abort();
+        return std::filesystem::path(d);
+    }();
+    return dir;
+}
+
+inline void ClearDataDir() {
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(DataDir(), ec))
+        std::filesystem::remove_all(e.path(), ec);
+}
+
+// Resets statics, empties the data folder and points the application at it, with the
+// fake wall clock the tests use.
+inline void FreshInput() {
+    ResetProcessState();
+    ClearDataDir();
+    engine::Application::SetPersistentDataPath(DataDir().string());
+    engine::Clock::SetFake(engine::Clock::FromLocal({2026, 1, 15, 12, 0, 0}));
+}
+
+inline std::string Text(const uint8_t* data, size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+}  // namespace fuzz
