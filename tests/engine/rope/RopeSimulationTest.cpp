@@ -198,12 +198,19 @@ TEST_F(RopeSimulationTest, ContactsNameParticleAndColliderAndTriggersDoNotPush) 
 
 // The end sweeps past a thin blade at 30 units/s; the rope must wrap its edge, never cross it.
 TEST_F(RopeSimulationTest, FastDraggedEndDoesNotCarryTheRopeThroughAThinBlade) {
-    for (int substeps : {20, 40}) {
+    struct Config {
+        int substeps;
+        float resolution, compliance;
+    };
+    // Stiff ropes at two substep counts, and the game's own settings.
+    for (const Config& cfg : {Config{20, kRes, 0}, Config{40, kRes, 0}, Config{20, 0.08f, 0.01f}}) {
+        const int substeps = cfg.substeps;
         RopeSimulation s(512);
         // An L from the start round the blade's upper end to the far side, with slack.
-        ASSERT_TRUE(s.Build({{0, 0, 0}, {0, 0, 2}, {4, 0, 2}}, 0, kRes, 0.1f, 0.05f));
+        ASSERT_TRUE(s.Build({{0, 0, 0}, {0, 0, 2}, {4, 0, 2}}, 0, cfg.resolution, 0.1f, 0.05f));
         s.settings.gravity = {};
         s.settings.substeps = substeps;
+        s.settings.compliance = cfg.compliance;
         s.Attach(s.firstParticle(), {0, 0, 0});
         s.Attach(s.lastParticle(), {4, 0, 2});
         // The blade: 0.1 thick across x = 2, from z = -1 to z = 1.
