@@ -54,7 +54,8 @@ void main() {
     vec3 l = -uLightDir;
     float diff = max((dot(n, l) + 0.35) / 1.35, 0.0);
     vec3 amb = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uRim;
+    float r = 1.0 - max(dot(n, v), 0.0);
+    float rim = r * r * r * uRim;
     vLight = amb + uLightColor * diff + uSky * rim;
     vWorld = w.xyz;
     vNormal = n;
