@@ -224,9 +224,14 @@ void Text::PopulateMesh(UIMesh& out) {
     atlas_ = nullptr;
     if (!rt || !f || text.empty()) return;
     Rect r = rt->rect();
-    float scale = out.pixelScale > 0 ? out.pixelScale : 1;
+    float want = static_cast<float>(std::max(fontSize, 1)) * (out.pixelScale > 0 ? out.pixelScale : 1);
     TextSettings s;
-    s.pixelSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)), 1, 256);
+    // Large sizes snap to steps of 4 pixels so text that scales in an animation reuses a
+    // few atlases instead of building one per frame; the glyphs are scaled to fit.
+    int px = static_cast<int>(std::lround(want));
+    if (px > 32) px = (px + 2) / 4 * 4;
+    s.pixelSize = std::clamp(px, 1, 256);
+    float scale = static_cast<float>(s.pixelSize) / static_cast<float>(std::max(fontSize, 1));
     s.alignment = alignment;
     s.wrap = wrap;
     s.lineSpacing = lineSpacing;
