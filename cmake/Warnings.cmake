@@ -1,7 +1,9 @@
 # Our own targets compile warning-free; outside headers come in as system headers.
 add_library(zk_warnings INTERFACE)
 target_compile_options(zk_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+  -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers
+  # GCC 12 reports false overlaps inside std::string at -O3 (GCC bug 105329).
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 
 # One static library per source folder; the folder's sources are globbed so that adding
 # a file needs no edit here.
