@@ -38,12 +38,20 @@ inline void ResetProcessState() {
     engine::Log::ClearCapture();
 }
 
-// The process's data folder, made once and emptied (not remade) for each input.
+// The process's data folder, made once and emptied (not remade) for each input. It sits in
+// memory (/dev/shm) where there is one, since the stores flush every save to disk.
 inline const std::filesystem::path& DataDir() {
     static const std::filesystem::path dir = [] {
-        char tmpl[] = "/tmp/zk-fuzz-XXXXXX";
-        char* d = mkdtemp(tmpl);
+        std::error_code ec;
+        std::string base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
+        std::string tmpl = base + "/zk-fuzz-XXXXXX";
+        char* d = mkdtemp(tmpl.data());
         if (!d) abort();
+        static std::string made = d;
+        std::atexit([] {
+            std::error_code e;
+            std::filesystem::remove_all(made, e);
+        });
         return std::filesystem::path(d);
     }();
     return dir;

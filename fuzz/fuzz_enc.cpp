@@ -1,6 +1,6 @@
 // The cipher and Base64 layer under every encrypted store: any stored text either
 // decrypts or raises DecryptError; what is encrypted decrypts to the same (UTF-8
-// sanitised) text; Base64 that decodes encodes back to the same text.
+// sanitised) text; Base64 that decodes encodes back to the same bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string bytes = zk::Base64Decode(text);
         std::string again =
             zk::Base64Encode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        if (again != text) Fail("Base64 accepted a text it does not write", text);
+        // Unused low bits of the last group may be set (as other decoders allow), so the
+        // text need not come back; the bytes must.
+        if (again.size() != text.size() || zk::Base64Decode(again) != bytes)
+            Fail("Base64 does not round-trip", text);
     } catch (const zk::DecryptError&) {
     }
 
