@@ -12,7 +12,8 @@ public:
     float intensity = 0.75f;
     Color ambientSky{0.58f, 0.62f, 0.72f, 1};
     Color ambientGround{0.4f, 0.36f, 0.34f, 1};
-    // Soft shadows flattened onto a horizontal plane at this height; 0 strength: none.
+    // Soft shadows on a horizontal ground plane at this height (blobs under meshes, the
+    // rope flattened onto it); 0 strength: none.
     float shadowStrength = 0.25f;
     float shadowPlaneY = 0;
 

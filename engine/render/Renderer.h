@@ -1,7 +1,8 @@
 #pragma once
-// The GL 3.3 renderer. Per frame, for every enabled camera in depth order: clear (flat or
-// gradient background), lit opaque meshes, soft planar shadows, then alpha-blended sprites
-// and particles back to front; after all cameras, the overlay passes (the UI). GPU copies
+// The GL 3.3 renderer. Per frame, for every enabled camera in depth order: lit opaque
+// meshes nearest first, the rope tubes, the (flat or gradient) background behind them,
+// soft shadows on the ground plane, then alpha-blended meshes, sprites and particles back
+// to front; after all cameras, the overlay passes (the UI). GPU copies
 // of meshes and textures follow their versions and are dropped when no longer drawn.
 #include <cstdint>
 #include <memory>
