@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/core/PlayerPrefs.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/stage/StageScoreManager.h"
 #include "game/GameApp.h"
 #include "game/Replay.h"
@@ -67,7 +68,14 @@ TEST_F(NextAfterClearTest, StoresTheLevelAndTheRecords) {
     ASSERT_NE(display, nullptr);
     EXPECT_TRUE(display->panelShown());
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("Level"));  // only "next" stores it
-    display->NextOnClick();
+    // Press the button where it is drawn: the authored listener reaches the overlay.
+    engine::GameObject* next = FindDescendant(display->transform(), "NextButton");
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(next->activeInHierarchy());
+    engine::Vec3 c[4];
+    next->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+    host->Click({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+    EXPECT_FALSE(next->activeInHierarchy());
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), 2);
     auto& scores = zk::StageScoreManager::Default();
     auto one = scores.GetScoreSet(1);
@@ -86,6 +94,40 @@ TEST_F(NextAfterClearTest, StoresTheLevelAndTheRecords) {
     auto* sm = engine::GameObject::Find("StageManager")->GetComponent<StageManager>();
     EXPECT_EQ(sm->current, 2);
     EXPECT_EQ(engine::GameObject::FindGameObjectsWithTag("Stage").size(), 1u);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+class RetryAfterFailTest : public testing::GameTest {};
+
+TEST_F(RetryAfterFailTest, RetryButtonRebuildsTheLevelAndCountsTheRestart) {
+    std::string error;
+    auto replay = LoadReplayFile(ReplayDir() / "fail_loose.json", &error);
+    ASSERT_TRUE(replay) << error;
+    ReplayOutcome r = PlayReplayHeadless(*host, *replay, 1);
+    ASSERT_EQ(r.state, ResultManager::Failed);
+    auto* display = engine::GameObject::FindObjectOfType<ResultDisplay>();
+    engine::GameObject* retry = FindDescendant(display->transform(), "RetryButton");
+    ASSERT_TRUE(retry && retry->activeInHierarchy());
+    EXPECT_FALSE(FindDescendant(display->transform(), "NextButton")->activeInHierarchy());
+    engine::Vec3 c[4];
+    retry->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+    host->Click({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+    auto* sm = engine::GameObject::Find("StageManager")->GetComponent<StageManager>();
+    EXPECT_EQ(sm->current, 1);
+    EXPECT_EQ(sm->resetCount, 1);
+    EXPECT_FALSE(retry->activeInHierarchy());
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("Level"));
+    auto one = zk::StageScoreManager::Default().GetScoreSet(1);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->playCount, 2);  // the failed play and the restart
+    EXPECT_EQ(one->clearCount, 0);
+    ResultManager* fresh = sm->stageObject()->GetComponent<ResultManager>();
+    EXPECT_EQ(fresh->state, ResultManager::InPlay);
 }
 
 }  // namespace
