@@ -20,23 +20,12 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/host/HeadlessHost.h"
+#include "engine/host/ProcessState.h"
 #include "engine/scene/World.h"
 
 namespace engine::testing {
 
-inline void ResetProcessState() {
-    ResetRegistry::ResetAll();
-    World::ResetCurrent();
-    Time::Reset();
-    Input::Reset();
-    Screen::Reset();
-    Application::Reset();
-    PlayerPrefs::Reset();
-    Resources::UnloadAll();
-    Random::Seed(12345);
-    Log::SetStderr(false);
-    Log::ClearCapture();
-}
+using engine::ResetProcessState;
 
 class EngineTest : public ::testing::Test {
 protected:
