@@ -1,5 +1,8 @@
 #include "engine/core/Reflection.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 
@@ -98,15 +101,15 @@ void JsonTraits<Color>::Read(const Json& j, Color& v, ReadContext& c) {
             c.Error("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
             return;
         }
+        // Hex digits only: stoul alone would also take a sign, spaces or "0x".
         unsigned long bits = 0;
-        try {
-            size_t used = 0;
-            bits = std::stoul(s, &used, 16);
-            if (used != s.size()) throw std::invalid_argument("hex");
-        } catch (...) {
+        bool hex = std::all_of(s.begin(), s.end(),
+                               [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; });
+        if (!hex) {
             c.Error("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
             return;
         }
+        bits = std::stoul(s, nullptr, 16);
         if (s.size() == 6) bits = (bits << 8) | 0xff;
         v = {((bits >> 24) & 0xff) / 255.0f, ((bits >> 16) & 0xff) / 255.0f,
              ((bits >> 8) & 0xff) / 255.0f, (bits & 0xff) / 255.0f};

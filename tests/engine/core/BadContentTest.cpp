@@ -105,6 +105,32 @@ TEST_F(BadContent, NumbersBeyondADoubleAreASyntaxErrorNotACrash) {
     EXPECT_TRUE(std::filesystem::exists(dataDir / "prefs.json.corrupt-1"));
 }
 
+TEST_F(BadContent, ColourTextsMustBeHexDigitsOnly) {
+    struct Case {
+        const char* json;
+        bool accepted;
+        Color expected;
+    };
+    const Color before{0.5f, 0.5f, 0.5f, 0.5f};
+    const Case cases[] = {{R"("#ff0000")", true, {1, 0, 0, 1}},
+                          {R"("00ff0080")", true, {0, 1, 0, 128 / 255.0f}},
+                          {R"("#-fffff")", false, before},
+                          {R"("#+fffff")", false, before},
+                          {R"("# fffff")", false, before},
+                          {R"("#0xffff")", false, before},
+                          {R"("#fffffg")", false, before}};
+    for (const Case& c : cases) {
+        Color v = before;
+        ReadContext ctx;
+        ctx.quiet = true;
+        auto j = ParseJson(c.json);
+        ASSERT_TRUE(j) << c.json;
+        JsonTraits<Color>::Read(*j, v, ctx);
+        EXPECT_EQ(ctx.errors == 0, c.accepted) << c.json;
+        EXPECT_EQ(v, c.expected) << c.json;
+    }
+}
+
 TEST_F(BadContent, RotationsReadBackExactlyAsWrittenAndWrongOnesChangeNothing) {
     struct Case {
         const char* json;
