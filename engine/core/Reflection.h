@@ -22,6 +22,11 @@ namespace engine {
 
 class Object;
 class Asset;
+class Transform;
+
+// Scene references: objects, components and transforms named by path in content.
+template <class T>
+inline constexpr bool IsSceneReference = std::is_base_of_v<Object, T> || std::is_same_v<T, Transform>;
 
 // The simple (unqualified) name of a type: "AdManager" for zk::AdManager.
 template <class T>
@@ -307,7 +312,7 @@ template <class T>
 T* LoadAssetAs(const std::string& path);  // defined in content/Resources.h
 
 template <class T>
-struct JsonTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+struct JsonTraits<T*, std::enable_if_t<IsSceneReference<T>>> {
     static void Read(const Json& j, T*& v, ReadContext& c) {
         if (j.is_null()) {
             v = nullptr;
@@ -358,7 +363,7 @@ struct JsonTraits<T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
 template <class T, class = void>
 struct IsReferenceType : std::false_type {};
 template <class T>
-struct IsReferenceType<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> : std::true_type {};
+struct IsReferenceType<T*, std::enable_if_t<IsSceneReference<T>>> : std::true_type {};
 
 // ---- the table ----
 

@@ -161,45 +161,13 @@ T* CastReference(Object* o) {
     if (!go) return nullptr;
     if constexpr (std::is_same_v<T, GameObject>) {
         return go;
+    } else if constexpr (std::is_same_v<T, Transform>) {
+        return &go->transform();
     } else if constexpr (std::is_base_of_v<Component, T>) {
         return go->GetComponent<T>();
     } else {
         return nullptr;
     }
 }
-
-// Transform references read like other scene references (the object's Transform).
-template <>
-struct IsReferenceType<Transform*> : std::true_type {};
-template <>
-struct JsonTraits<Transform*> {
-    static void Read(const Json& j, Transform*& v, ReadContext& c) {
-        if (j.is_null()) {
-            v = nullptr;
-            return;
-        }
-        if (!j.is_string()) {
-            c.Error("expected a reference path, found " + JsonTypeName(j));
-            return;
-        }
-        if (!c.fixups || !c.resolver) {
-            c.Error("scene reference outside of scene content");
-            return;
-        }
-        Transform** target = &v;
-        std::string p = j.get<std::string>();
-        std::vector<std::string> where = c.path;
-        c.fixups->push_back([target, p, where](ReadContext& ctx) {
-            auto* g = dynamic_cast<GameObject*>(ctx.resolver->ResolveObject(p));
-            if (!g) {
-                auto saved = ctx.path;
-                ctx.path = where;
-                ctx.Error("reference \"" + p + "\" does not resolve to a Transform");
-                ctx.path = saved;
-            }
-            *target = g ? &g->transform() : nullptr;
-        });
-    }
-};
 
 }  // namespace engine
