@@ -222,23 +222,34 @@ int BuildScene(const Json& scene, const std::string& file) {
     return ctx.errors;
 }
 
-GameObject* Instantiate(const Template& t, Transform* parent) {
-    TemplateInProgress guard(t);
-    return BuildObjectTree(t.root, t.file, parent);
-}
-
-GameObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
+namespace {
+// Only the build itself counts as the template in progress: components woken afterwards
+// may instantiate their own template again.
+GameObject* InstantiateTemplate(const Template& t, const Vec3& position, const Quat& rotation,
+                                Transform* parent, bool placed) {
     World& w = World::Current();
-    TemplateInProgress guard(t);
     w.BeginConstruction();
-    GameObject* root = BuildTree(t.root, t.file, parent, nullptr);
-    if (root) {
+    GameObject* root = nullptr;
+    {
+        TemplateInProgress guard(t);
+        root = BuildTree(t.root, t.file, parent, nullptr);
+    }
+    if (root && placed) {
         root->transform().SetLocalPosition(position);
         root->transform().SetLocalRotation(rotation);
     }
     w.EndConstruction();
     if (root && root->activeInHierarchy()) w.ActivationChanged(*root);
     return root;
+}
+}  // namespace
+
+GameObject* Instantiate(const Template& t, Transform* parent) {
+    return InstantiateTemplate(t, Vec3{}, Quat::Identity(), parent, false);
+}
+
+GameObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
+    return InstantiateTemplate(t, position, rotation, parent, true);
 }
 
 void RegisterContentAssetTypes() {

@@ -87,7 +87,28 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{R"({"exact":1e308,"speed":1.7014118346046923e38})", true,
                    R"({"count":5,"u":5,"small":5,"big":5,"speed":1.7014118346046923e+38,"exact":1e+308,"shade":1,"at":[5.0,5.0,5.0]})"}));
 
+// Spawns copies of its own template from Awake, a bounded number of times.
+struct Spawner : Component {
+    static inline int left = 0;
+    Template* self = nullptr;
+    static void Reflect(TypeTable<Spawner>& t) { t.Field("self", &Spawner::self); }
+    void Awake() override {
+        if (self && left-- > 0) Instantiate(*self);
+    }
+};
+
 class BadContent : public engine::testing::EngineTest {};
+
+TEST_F(BadContent, AComponentMayInstantiateItsOwnTemplateOnceBuilt) {
+    RegisterContentAssetTypes();
+    ComponentRegistry::Register<Spawner>();
+    Resources::SetOverride("T/Spawner", R"({"name": "S", "tag": "Spawned",
+        "components": [{"type": "Spawner", "self": "T/Spawner"}]})");
+    Spawner::left = 2;
+    ASSERT_NE(Instantiate(*Resources::Load<Template>("T/Spawner")), nullptr);
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Spawned").size(), 3u);
+    EXPECT_FALSE(Log::Contains(LogLevel::Error, "contains itself"));
+}
 
 TEST_F(BadContent, NumbersBeyondADoubleAreASyntaxErrorNotACrash) {
     const char* const texts[] = {"9e999", R"({"count": -1e400})", R"([1, 2E+99999])"};
