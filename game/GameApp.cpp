@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/rope/ExtrudedRopeRenderer.h"
 #include "engine/scene/World.h"
 #include "game/Replay.h"
 #include "game/ResultDisplay.h"
@@ -100,7 +101,14 @@ ReplayOutcome PlayReplayHeadless(engine::HeadlessHost& host, const Replay& repla
     auto all = engine::GameObject::FindObjectsOfType<ResultDisplay>(true);
     engine::WeakRef<ResultDisplay> display = all.empty() ? nullptr : all.front();
     const int limit = static_cast<int>(replay.samples.size()) + kStepsAfterReplay;
+    bool tubesOff = false;
     host.RunUntil([&] {
+        if (!tubesOff && player->steps() > 0) {
+            // Nothing draws in this run: the rope keeps its look settings but builds no
+            // tube mesh. The stage is built in the first frame and never rebuilt here.
+            for (auto* tube : engine::GameObject::FindObjectsOfType<engine::ExtrudedRopeRenderer>()) tube->SetEnabled(false);
+            tubesOff = true;
+        }
         ResultDisplay* d = display.Get();
         return (d && d->panelShown()) || player->steps() >= limit;
     }, limit * 4 + 100);
