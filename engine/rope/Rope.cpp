@@ -28,6 +28,22 @@ bool Rope::EnsureBuilt() const {
             end = origin + transform().right() * len;
         }
         path = {origin, end};
+        // A rope longer than the gap between its ends is laid out slack, bent sideways at
+        // its middle, so its elements start at rest length instead of compressed.
+        float gap = Distance(origin, end);
+        if (length_ > gap * 1.001f && gap > 1e-4f) {
+            // It hangs along gravity where there is some, else it bends in the floor's plane.
+            Vec3 dir = (end - origin) / gap;
+            RopeSolver* s = solver();
+            Vec3 g = s ? s->gravity() : Vec3{};
+            Vec3 side = g - dir * Dot(g, dir);
+            if (side.SqrMagnitude() < 1e-6f) side = Cross(Vec3::Up(), dir);
+            if (side.SqrMagnitude() < 1e-6f) side = transform().right();
+            side = side.Normalized();
+            float half = length_ * 0.5f, halfGap = gap * 0.5f;
+            float sag = std::sqrt(std::max(0.0f, half * half - halfGap * halfGap));
+            path = {origin, origin + dir * halfGap + side * sag, end};
+        }
     }
     sim_ = RopeSimulation(particleCapacity_);
     sim_.settings.compliance = compliance_;

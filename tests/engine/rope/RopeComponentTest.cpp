@@ -237,3 +237,21 @@ TEST_F(RopeWorldTest, RegisteredTypesCanBeNamedByContent) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+// A rope longer than the gap between its ends starts slack at rest length, not compressed
+// into the gap (a compressed start used to fling particles metres away).
+TEST_F(RopeWorldTest, SlackRopeIsLaidOutAtItsRestLength) {
+    Setup s = MakeRope({0, 0, 0}, {2, 0, 0}, R"({"length": 4})");
+    s.rope->solver()->SetGravity({0, 0, 0});
+    EXPECT_NEAR(s.rope->CalculateLength(), 4.0f, 0.05f);
+    Steps(50);
+    float farthest = 0;
+    for (const RopeElement& e : s.rope->elements())
+        farthest = std::max(farthest, s.rope->GetParticlePosition(e.particle1).Magnitude());
+    EXPECT_LT(farthest, 3.0f);
+    EXPECT_NEAR(s.rope->CalculateLength(), 4.0f, 0.1f);
+}
+}  // namespace
+}  // namespace engine
