@@ -17,25 +17,14 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/host/HeadlessHost.h"
+#include "engine/host/ProcessState.h"
 #include "engine/scene/World.h"
 #include "game/GameApp.h"
 #include "game/Replay.h"
 
 namespace {
 
-void FreshProcessState() {
-    engine::ResetRegistry::ResetAll();
-    engine::World::ResetCurrent();
-    engine::Time::Reset();
-    engine::Input::Reset();
-    engine::Screen::Reset();
-    engine::Application::Reset();
-    engine::PlayerPrefs::Reset();
-    engine::Resources::UnloadAll();
-    engine::Random::Seed(12345);
-    engine::Log::SetStderr(false);
-    engine::Log::ClearCapture();
-}
+void FreshProcessState() { engine::ResetProcessState(); }
 
 void BM_StageReplay(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
