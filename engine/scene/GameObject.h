@@ -28,7 +28,8 @@ public:
     bool CompareTag(const std::string& t) const { return tag_ == t; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Cached: kept up to date by SetActive and re-parenting (read every pass for every component).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     Transform& transform() { return transform_; }
@@ -95,6 +96,8 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    void RefreshActiveInHierarchy();
     bool dontDestroyOnLoad_ = false;
     bool destroying_ = false;
     Transform transform_;

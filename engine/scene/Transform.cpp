@@ -85,6 +85,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         localScale_ = Scale(ws, SafeInverse(ps));
     }
     w.RootsChanged();
+    owner_.RefreshActiveInHierarchy();
     if (wasActive != owner_.activeInHierarchy() && !owner_.isDestroying()) w.ActivationChanged(owner_);
 }
 

@@ -114,6 +114,7 @@ void World::Register(GameObject* go, std::unique_ptr<GameObject> owned) {
 }
 
 void World::RootsChanged() {
+    StructureChanged();
     std::erase_if(roots_, [](GameObject* g) { return g->transform().parent() != nullptr || g->isDestroying(); });
     for (auto& o : objects_) {
         GameObject* g = o.get();
@@ -155,6 +156,7 @@ std::vector<GameObject*> World::FindAllWithTag(const std::string& tag) const {
 }
 
 void World::OnComponentAdded(Component* c) {
+    StructureChanged();
     components_.push_back(c);
     componentsDirty_ = true;
     pendingStart_.push_back(c);
@@ -206,11 +208,13 @@ void World::Deactivate(GameObject& root, bool destroying) {
 }
 
 void World::ActivationChanged(GameObject& go) {
+    StructureChanged();
     if (go.activeInHierarchy()) Activate(go);
     else Deactivate(go, false);
 }
 
 void World::EnabledChanged(Component& c) {
+    StructureChanged();
     if (constructing_ > 0 || !c.gameObject().activeInHierarchy()) return;
     if (c.enabled_) {
         if (!c.awoken_) {
@@ -238,6 +242,7 @@ void World::ScheduleDestroy(Component* c) {
 }
 
 void World::DestroyNow(GameObject* go) {
+    StructureChanged();
     if (!go || go->isDestroying()) return;
     Deactivate(*go, true);
     std::vector<GameObject*> objs;
@@ -260,6 +265,7 @@ void World::DestroyNow(GameObject* go) {
 }
 
 void World::DestroyNow(Component* c) {
+    StructureChanged();
     if (!c || c->destroying_) return;
     if (c->onEnableCalled_) {
         c->onEnableCalled_ = false;

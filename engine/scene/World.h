@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Time.h"
@@ -63,14 +64,25 @@ public:
     GameObject* Find(const std::string& name) const;
     GameObject* FindWithTag(const std::string& tag) const;
     std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
+    // In creation order. Results are kept until objects, components or their activation
+    // change, so per-frame lookups (canvases, cameras) cost no scan.
     template <class T>
     std::vector<T*> FindComponents(bool includeInactive) const {
+        auto& slot = findCache_[includeInactive ? 1 : 0][std::type_index(typeid(T))];
+        if (slot.first != structureVersion_) {
+            slot.second.clear();
+            for (Component* c : components_)
+                if (!c->destroying_ && (includeInactive || c->isActiveAndEnabled()))
+                    if (auto* t = dynamic_cast<T*>(c)) slot.second.push_back(t);
+            slot.first = structureVersion_;
+        }
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (!c->destroying_ && (includeInactive || c->isActiveAndEnabled()))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        out.reserve(slot.second.size());
+        for (void* p : slot.second) out.push_back(static_cast<T*>(p));
         return out;
     }
+    // Anything that changes which components a lookup finds bumps this.
+    void StructureChanged() { ++structureVersion_; }
     size_t objectCount() const { return objects_.size(); }
 
     // ---- scenes ----
@@ -142,6 +154,8 @@ private:
     template <class F>
     void ForEachComponent(unsigned callback, F&& f);
 
+    mutable std::unordered_map<std::type_index, std::pair<long long, std::vector<void*>>> findCache_[2];
+    long long structureVersion_ = 1;  // a new cache slot (version 0) is always stale
     std::vector<std::unique_ptr<GameObject>> objects_;  // ownership, creation order
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;                // iteration order
