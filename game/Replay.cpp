@@ -73,9 +73,11 @@ std::optional<Replay> ParseReplay(const std::string& text, std::string* error) {
 
 std::string SerializeReplay(const Replay& r) {
     // One sample per line keeps recorded files readable and diffable.
-    std::string out = "{\"level\": " + std::to_string(r.level) + ", \"width\": " +
-                      std::to_string(r.width) + ", \"height\": " + std::to_string(r.height) +
-                      ", \"samples\": [";
+    // A recording made outside a stage names no level (0); it is left out rather than
+    // written as a level the parser rightly refuses.
+    std::string out = "{" + (r.level > 0 ? "\"level\": " + std::to_string(r.level) + ", " : std::string()) +
+                      "\"width\": " + std::to_string(r.width) + ", \"height\": " +
+                      std::to_string(r.height) + ", \"samples\": [";
     for (size_t i = 0; i < r.samples.size(); ++i) {
         const PointerSample& p = r.samples[i];
         out += (i ? ",\n  [" : "\n  [") + engine::ToText(p.position.x) + ", " +

@@ -54,6 +54,11 @@ TEST(ReplayParse, LevelIsOptional) {
     ASSERT_TRUE(r) << error;
     EXPECT_EQ(r->level, 0);
     EXPECT_TRUE(r->samples[0].held);
+    // A recording without a level saves in a form that loads again.
+    auto again = ParseReplay(SerializeReplay(*r), &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->level, 0);
+    EXPECT_EQ(again->samples.size(), 1u);
 }
 
 TEST(GameOptions, ParsesTheGameOptionsAndLeavesTheRest) {
