@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include <initializer_list>
+
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
@@ -241,6 +243,32 @@ bool Renderer::Build() {
     return true;
 }
 
+namespace {
+// A vertex array with its vertex and index buffers, left bound; attributes are float
+// vectors numbered in order.
+struct FloatAttribute {
+    GLint size;
+    size_t offset;
+};
+void MakeVertexArray(GLuint& vao, GLuint& vbo, GLuint& ibo, size_t stride,
+                     std::initializer_list<FloatAttribute> attributes) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    GLuint index = 0;
+    for (const FloatAttribute& a : attributes) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, a.size, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                              reinterpret_cast<void*>(a.offset));
+        ++index;
+    }
+}
+
+}  // namespace
+
 // Each streamed draw of a frame gets its own buffers, and frames alternate between two
 // pools: re-specifying a buffer the GPU may still read would make the driver wait.
 Renderer::DynSet& Renderer::NextDyn() {
@@ -248,18 +276,9 @@ Renderer::DynSet& Renderer::NextDyn() {
     size_t& next = dynNext_[frame_ % 2];
     if (next == pool.size()) {
         DynSet d;
-        glGenVertexArrays(1, &d.vao);
-        glGenBuffers(1, &d.vbo);
-        glGenBuffers(1, &d.ibo);
-        glBindVertexArray(d.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ibo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, uv)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, color)));
+        MakeVertexArray(d.vao, d.vbo, d.ibo, sizeof(DynVertex),
+                        {{3, offsetof(DynVertex, position)}, {2, offsetof(DynVertex, uv)},
+                         {4, offsetof(DynVertex, color)}});
         pool.push_back(d);
     }
     DynSet& d = pool[next++];
@@ -273,18 +292,9 @@ Renderer::GpuMesh& Renderer::Upload(const Mesh& m) {
     g.lastUsed = frame_;
     if (g.vao && g.version == m.version()) return g;
     if (!g.vao) {
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ibo);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        MakeVertexArray(g.vao, g.vbo, g.ibo, sizeof(MeshVertex),
+                        {{3, offsetof(MeshVertex, position)}, {3, offsetof(MeshVertex, normal)},
+                         {2, offsetof(MeshVertex, uv)}});
     } else {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
