@@ -46,7 +46,6 @@ out vec3 vNormal;
 out vec3 vView;
 out vec2 vUV;
 out vec3 vLight;
-out vec3 vWorld;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vec3 n = normalize(uNormalMat * aNormal);
@@ -59,9 +58,9 @@ void main() {
     float r = 1.0 - max(dot(n, v), 0.0);
     float rim = r * r * r * uRim;
     vLight = amb + uLightColor * diff + uSky * rim;
-    vWorld = w.xyz;
     vNormal = n;
-    vView = v;
+    // Unnormalised: interpolates exactly, and its length is the fog distance.
+    vView = uCamPos - w.xyz;
     vUV = aUV * uUVST.xy + uUVST.zw;
     gl_Position = uViewProj * w;
 })";
@@ -71,9 +70,7 @@ in vec3 vNormal;
 in vec3 vView;
 in vec2 vUV;
 in vec3 vLight;
-in vec3 vWorld;
 uniform vec4 uColor;
-uniform vec3 uCamPos;
 uniform vec2 uFogRange;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
@@ -81,16 +78,21 @@ uniform vec3 uLightColor;
 uniform vec3 uFogColor;
 uniform float uSpec;
 uniform int uUnlit;
+uniform int uTextured;  // 0: plain colour, no texture fetch (a white texel changes nothing)
 uniform int uStripes;  // the rope's twisted strands, drawn without a texture fetch
 out vec4 oColor;
 void main() {
-    vec4 albedo = texture(uTex, vUV) * uColor;
+    vec4 albedo = uColor;
+    if (uTextured == 1) albedo = texture(uTex, vUV) * uColor;
     if (uStripes == 1) albedo.rgb *= 0.86 + 0.14 * smoothstep(-0.35, 0.35, sin((vUV.x + vUV.y * 2.0) * 12.566));
     vec3 c = albedo.rgb;
+    // One inverse square root serves both the view direction and the fog distance.
+    float d2 = max(dot(vView, vView), 1e-10);
+    float inv = inversesqrt(d2);
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
-        vec3 h = normalize(normalize(vView) - uLightDir);
+        vec3 h = normalize(vView * inv - uLightDir);
         float s = max(dot(n, h), 0.0);
         s *= s; s *= s; s *= s; s *= s;  // s^16
         c = c * vLight + uLightColor * (s * uSpec);
@@ -99,7 +101,7 @@ void main() {
         if (m > 1.0) c *= (1.0 + (m - 1.0) * 0.3) / m;
     }
     // Fog per pixel: big ground quads span the whole fog range.
-    float fog = uFogRange.y > uFogRange.x ? smoothstep(uFogRange.x, uFogRange.y, distance(uCamPos, vWorld)) : 0.0;
+    float fog = uFogRange.y > uFogRange.x ? smoothstep(uFogRange.x, uFogRange.y, d2 * inv) : 0.0;
     oColor = vec4(mix(c, uFogColor, fog), albedo.a);
 })";
 
@@ -502,6 +504,7 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
         glUniform1f(lit_.U("uSpec"), mat ? mat->specular : 0.25f);
         glUniform1f(lit_.U("uRim"), mat ? mat->rim : 0.2f);
         glUniform1i(lit_.U("uUnlit"), mat && mat->unlit ? 1 : 0);
+        glUniform1i(lit_.U("uTextured"), mat && mat->texture ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(mat ? mat->texture : nullptr));
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -538,6 +541,7 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
         glUniform1f(lit_.U("uRim"), 0.15f);
         glUniform1i(lit_.U("uUnlit"), 0);
         glUniform1i(lit_.U("uStripes"), 1);
+        glUniform1i(lit_.U("uTextured"), 0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(nullptr));
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -667,6 +671,7 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
             glUniform1f(lit_.U("uSpec"), mat ? mat->specular : 0.25f);
             glUniform1f(lit_.U("uRim"), mat ? mat->rim : 0.2f);
             glUniform1i(lit_.U("uUnlit"), mat && mat->unlit ? 1 : 0);
+            glUniform1i(lit_.U("uTextured"), mat && mat->texture ? 1 : 0);
             glBindTexture(GL_TEXTURE_2D, TextureFor(mat ? mat->texture : nullptr));
             glBindVertexArray(d.gpu->vao);
             glDrawElements(GL_TRIANGLES, d.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
