@@ -125,7 +125,16 @@ out vec2 vUV;
 out vec4 vColor;
 void main() { vUV = aUV; vColor = aColor; gl_Position = uViewProj * vec4(aPos, 1.0); })";
 
+// Kept to a bare texture times colour, which llvmpipe can draw on its fast 8-bit path
+// when single-sampled without a depth test (the UI); the shadow passes have their own shader.
 const char* kSpriteFs = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() { oColor = texture(uTex, vUV) * vColor; })";
+
+const char* kShadowFs = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -134,7 +143,7 @@ uniform int uShadowMask;
 out vec4 oColor;
 void main() {
     vec4 c = texture(uTex, vUV) * vColor;
-    oColor = uShadowMask == 1 ? vec4(0.0, 0.0, 0.0, 1.0 - c.a) : uShadowMask == 2 ? vec4(0.0, 0.0, 0.0, 1.0) : c;
+    oColor = uShadowMask == 1 ? vec4(0.0, 0.0, 0.0, 1.0 - c.a) : vec4(0.0, 0.0, 0.0, 1.0);
 })";
 
 struct DynVertex {
@@ -193,7 +202,7 @@ Renderer::~Renderer() {
             glDeleteBuffers(1, &d.vbo);
             glDeleteBuffers(1, &d.ibo);
         }
-    for (Program* p : {&lit_, &flat_, &sprite_})
+    for (Program* p : {&lit_, &flat_, &sprite_, &shadow_})
         if (p->id) glDeleteProgram(p->id);
 }
 
@@ -237,7 +246,8 @@ bool Renderer::Build() {
         error_ = "OpenGL 3.3 is needed";
         return false;
     }
-    if (!Compile(kLitVs, kLitFs, lit_) || !Compile(kFlatVs, kFlatFs, flat_) || !Compile(kSpriteVs, kSpriteFs, sprite_)) {
+    if (!Compile(kLitVs, kLitFs, lit_) || !Compile(kFlatVs, kFlatFs, flat_) || !Compile(kSpriteVs, kSpriteFs, sprite_) ||
+        !Compile(kSpriteVs, kShadowFs, shadow_)) {
         Log::Error("Renderer: " + error_);
         return false;
     }
@@ -600,10 +610,10 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
             // Overlapping blobs (a character's many parts) must not stack up: first keep,
             // per pixel, the darkest blob in the alpha channel (minimum blending), then
             // darken each pixel once by it (stencil) and put the alpha back to opaque.
-            glUseProgram(sprite_.id);
-            glUniformMatrix4fv(sprite_.U("uViewProj"), 1, GL_FALSE, viewProj.m);
-            glUniform1i(sprite_.U("uTex"), 0);
-            glUniform1i(sprite_.U("uShadowMask"), 1);
+            glUseProgram(shadow_.id);
+            glUniformMatrix4fv(shadow_.U("uViewProj"), 1, GL_FALSE, viewProj.m);
+            glUniform1i(shadow_.U("uTex"), 0);
+            glUniform1i(shadow_.U("uShadowMask"), 1);
             glBindTexture(GL_TEXTURE_2D, TextureFor(blob));
             NextDyn();
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(DynVertex)), verts.data(), GL_STREAM_DRAW);
@@ -617,9 +627,8 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
             glEnable(GL_STENCIL_TEST);
             glStencilFunc(GL_EQUAL, 0, 0xff);
             glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-            glUniform1i(sprite_.U("uShadowMask"), 2);
+            glUniform1i(shadow_.U("uShadowMask"), 2);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
-            glUniform1i(sprite_.U("uShadowMask"), 0);
             glDisable(GL_STENCIL_TEST);
             glClear(GL_STENCIL_BUFFER_BIT);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);

@@ -76,7 +76,7 @@ private:
 
     bool ok_ = false;
     std::string error_;
-    Program lit_, flat_, sprite_;
+    Program lit_, flat_, sprite_, shadow_;
     std::vector<DynSet> dyn_[2];  // streaming buffers of even and odd frames
     size_t dynNext_[2] = {0, 0};
     std::unordered_map<uint64_t, GpuMesh> meshes_;
