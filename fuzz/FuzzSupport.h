@@ -21,22 +21,11 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/scene/World.h"
+#include "engine/host/ProcessState.h"
 
 namespace fuzz {
 
-inline void ResetProcessState() {
-    engine::ResetRegistry::ResetAll();
-    engine::World::ResetCurrent();
-    engine::Time::Reset();
-    engine::Input::Reset();
-    engine::Screen::Reset();
-    engine::Application::Reset();
-    engine::PlayerPrefs::Reset();
-    engine::Resources::UnloadAll();
-    engine::Random::Seed(12345);
-    engine::Log::SetStderr(false);
-    engine::Log::ClearCapture();
-}
+inline void ResetProcessState() { engine::ResetProcessState(); }
 
 // The process's data folder, made once and emptied (not remade) for each input. It sits in
 // memory (/dev/shm) where there is one, since the stores flush every save to disk.
