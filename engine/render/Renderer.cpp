@@ -299,6 +299,23 @@ Renderer::DynSet& Renderer::NextDyn() {
     return d;
 }
 
+void Renderer::DrawLit(const Mat4& model, const Material* mat, const Color& c, const GpuMesh& g) {
+    float nm[9];
+    NormalMatrix(model, nm);
+    glUniformMatrix4fv(lit_.U("uModel"), 1, GL_FALSE, model.m);
+    glUniformMatrix3fv(lit_.U("uNormalMat"), 1, GL_FALSE, nm);
+    Vec2 tiling = mat ? mat->tiling : Vec2{1, 1}, offset = mat ? mat->offset : Vec2{0, 0};
+    glUniform4f(lit_.U("uUVST"), tiling.x, tiling.y, offset.x, offset.y);
+    glUniform4f(lit_.U("uColor"), c.r, c.g, c.b, c.a);
+    glUniform1f(lit_.U("uSpec"), mat ? mat->specular : 0.25f);
+    glUniform1f(lit_.U("uRim"), mat ? mat->rim : 0.2f);
+    glUniform1i(lit_.U("uUnlit"), mat && mat->unlit ? 1 : 0);
+    glUniform1i(lit_.U("uTextured"), mat && mat->texture ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(mat ? mat->texture : nullptr));
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
 Renderer::GpuMesh& Renderer::Upload(const Mesh& m) {
     GpuMesh& g = meshes_[m.id()];
     g.lastUsed = frame_;
@@ -504,20 +521,7 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
             transparent.push_back({r, model, &g});
             continue;
         }
-        float nm[9];
-        NormalMatrix(model, nm);
-        glUniformMatrix4fv(lit_.U("uModel"), 1, GL_FALSE, model.m);
-        glUniformMatrix3fv(lit_.U("uNormalMat"), 1, GL_FALSE, nm);
-        Vec2 tiling = mat ? mat->tiling : Vec2{1, 1}, offset = mat ? mat->offset : Vec2{0, 0};
-        glUniform4f(lit_.U("uUVST"), tiling.x, tiling.y, offset.x, offset.y);
-        glUniform4f(lit_.U("uColor"), c.r, c.g, c.b, c.a);
-        glUniform1f(lit_.U("uSpec"), mat ? mat->specular : 0.25f);
-        glUniform1f(lit_.U("uRim"), mat ? mat->rim : 0.2f);
-        glUniform1i(lit_.U("uUnlit"), mat && mat->unlit ? 1 : 0);
-        glUniform1i(lit_.U("uTextured"), mat && mat->texture ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(mat ? mat->texture : nullptr));
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+        DrawLit(model, mat, c, g);
         ++stats_.drawCalls;
         stats_.triangles += g.indexCount / 3;
         drawn.push_back({r, model, &g});
@@ -670,20 +674,7 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
         for (const Drawn& d : transparent) {
             Material* mat = d.r->material;
             Color c = (mat ? mat->color : Color::White()) * d.r->color;
-            float nm[9];
-            NormalMatrix(d.model, nm);
-            glUniformMatrix4fv(lit_.U("uModel"), 1, GL_FALSE, d.model.m);
-            glUniformMatrix3fv(lit_.U("uNormalMat"), 1, GL_FALSE, nm);
-            Vec2 tiling = mat ? mat->tiling : Vec2{1, 1}, offset = mat ? mat->offset : Vec2{0, 0};
-            glUniform4f(lit_.U("uUVST"), tiling.x, tiling.y, offset.x, offset.y);
-            glUniform4f(lit_.U("uColor"), c.r, c.g, c.b, c.a);
-            glUniform1f(lit_.U("uSpec"), mat ? mat->specular : 0.25f);
-            glUniform1f(lit_.U("uRim"), mat ? mat->rim : 0.2f);
-            glUniform1i(lit_.U("uUnlit"), mat && mat->unlit ? 1 : 0);
-            glUniform1i(lit_.U("uTextured"), mat && mat->texture ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, TextureFor(mat ? mat->texture : nullptr));
-            glBindVertexArray(d.gpu->vao);
-            glDrawElements(GL_TRIANGLES, d.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+            DrawLit(d.model, mat, c, *d.gpu);
             ++stats_.drawCalls;
         }
     }

@@ -26,6 +26,8 @@ struct RenderStats {
     int cameras = 0;
 };
 
+class Material;
+
 class Renderer {
 public:
     // Needs a current GL 3.3 context; check ok() (the reason is in error()).
@@ -61,6 +63,8 @@ private:
     };
     bool Build();
     unsigned Compile(const char* vs, const char* fs, Program& p);
+    // One lit mesh draw: the per-draw uniforms, then the draw.
+    void DrawLit(const Mat4& model, const Material* mat, const Color& c, const GpuMesh& g);
     GpuMesh& Upload(const Mesh& m);
     unsigned TextureFor(const Texture* t);
     void DrawCamera(Camera& cam, int width, int height);
