@@ -27,6 +27,9 @@
 #ifdef ZK_HAVE_ZK_GAME
 #include "game/GameApp.h"
 #endif
+#ifdef ZK_HAVE_ZK_PLATFORM
+#include "platform/url/UrlOpener.h"
+#endif
 
 namespace {
 
@@ -185,6 +188,10 @@ int main(int argc, char** argv) {
     engine::Log::SetStderr(true);
     if (!o.dataDir.empty()) engine::Application::SetPersistentDataPath(o.dataDir);
     RegisterTypes();
+#ifdef ZK_HAVE_ZK_PLATFORM
+    // Addresses (the privacy policy, store pages) open in the desktop's browser.
+    engine::Application::SetUrlOpener(platform::DesktopUrlOpener::Opener());
+#endif
 #ifdef ZK_HAVE_ZK_GAME
     game::ApplyGameOptions(gameOptions);
     if (o.headless && !gameOptions.replayFile.empty() && o.screenshot.empty()) {

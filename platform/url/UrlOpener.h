@@ -1,0 +1,38 @@
+#pragma once
+// The desktop's way of opening an address: the user's browser through `xdg-open`, started
+// with posix_spawn and an argument vector (never a shell), so nothing in the address can
+// become a command. Only http and https addresses are opened; anything else (file:, a
+// market: or mailto: link meant for a phone, an address starting with "-") is refused and
+// logged.
+//
+//   engine::Application::SetUrlOpener(platform::DesktopUrlOpener::Opener());
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class DesktopUrlOpener {
+public:
+    // "http://" or "https://" (scheme in any case) followed by at least one character, and
+    // no control characters or spaces anywhere.
+    static bool IsOpenable(std::string_view url);
+
+    explicit DesktopUrlOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
+
+    // Starts the program with the address as its only argument and reaps it in the
+    // background. False (logged) when the address is refused or the program cannot start.
+    bool Open(const std::string& url) const;
+    // The same without reaping: the child's process id, or -1. The caller waits for it.
+    pid_t Spawn(const std::string& url) const;
+
+    // What the app installs as engine::Application's opener.
+    static std::function<void(const std::string&)> Opener(std::string program = "xdg-open");
+
+private:
+    std::string program_;
+};
+
+}  // namespace platform

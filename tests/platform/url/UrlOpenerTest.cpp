@@ -1,0 +1,104 @@
+#include "platform/url/UrlOpener.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Application.h"
+#include "tests/support/EngineTest.h"
+
+namespace {
+
+using engine::Log;
+using engine::LogLevel;
+using platform::DesktopUrlOpener;
+
+struct OpenableCase {
+    const char* url;
+    bool openable;
+};
+
+TEST(UrlOpenerTest, OnlyHttpAndHttpsAddressesAreOpenable) {
+    const OpenableCase cases[] = {
+        {"https://example.com/privacy", true},
+        {"http://example.com", true},
+        {"HTTPS://Example.com/a?b=c&d=e", true},
+        {"https://", false},
+        {"http:/example.com", false},
+        {"file:///etc/passwd", false},
+        {"market://details?id=com.example", false},
+        {"mailto:someone@example.com", false},
+        {"javascript:alert(1)", false},
+        {"--help", false},
+        {"", false},
+        {"https://example.com/a b", false},
+        {"https://example.com/\nsecond", false},
+        {" https://example.com", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DesktopUrlOpener::IsOpenable(c.url), c.openable) << c.url;
+}
+
+class UrlOpenerSpawnTest : public engine::testing::EngineTest {
+protected:
+    // A stand-in for xdg-open that writes each argument it got on its own line.
+    std::string FakeOpener() {
+        auto script = dataDir / "fake-open";
+        out = dataDir / "args.txt";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out.string()
+                              << "'\n";
+        chmod(script.c_str(), 0755);
+        return script.string();
+    }
+    std::string Args() {
+        std::ifstream in(out);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static int Wait(pid_t pid) {
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        return status;
+    }
+    std::filesystem::path out;
+};
+
+TEST_F(UrlOpenerSpawnTest, TheAddressReachesTheProgramAsOneArgumentUntouchedByAnyShell) {
+    DesktopUrlOpener opener(FakeOpener());
+    // Characters a shell would act on arrive verbatim, and no second command runs.
+    const std::string url = "https://example.com/p?a=1&b=$(touch${IFS}pwned)';touch'x\"|`id`";
+    pid_t pid = opener.Spawn(url);
+    ASSERT_GT(pid, 0);
+    Wait(pid);
+    EXPECT_EQ(Args(), url + "\n");
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Info, "OpenURL: " + url));
+}
+
+TEST_F(UrlOpenerSpawnTest, ARefusedAddressStartsNothingAndLogsOnlyItsScheme) {
+    DesktopUrlOpener opener(FakeOpener());
+    EXPECT_EQ(opener.Spawn("mailto:someone@example.com?subject=hi"), -1);
+    EXPECT_FALSE(opener.Open("file:///etc/passwd"));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "scheme mailto"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "scheme file"));
+    EXPECT_FALSE(Log::Contains("someone@example.com"));
+}
+
+TEST_F(UrlOpenerSpawnTest, AMissingProgramIsLoggedNotThrown) {
+    DesktopUrlOpener opener((dataDir / "no-such-opener").string());
+    EXPECT_FALSE(opener.Open("https://example.com"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "OpenURL: cannot start"));
+}
+
+TEST_F(UrlOpenerSpawnTest, InstalledAsTheApplicationsOpener) {
+    engine::Application::SetUrlOpener(DesktopUrlOpener::Opener("true"));
+    engine::Application::OpenURL("ftp://example.com");
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "scheme ftp"));
+    engine::Application::OpenURL("https://example.com/x");
+    EXPECT_TRUE(Log::Contains(LogLevel::Info, "OpenURL: https://example.com/x"));
+}
+
+}  // namespace
