@@ -18,7 +18,9 @@ namespace engine {
 
 class Camera;
 class Mesh;
+class MeshRenderer;
 class Texture;
+struct CameraView;
 
 struct RenderStats {
     int drawCalls = 0;
@@ -61,22 +63,38 @@ private:
         std::unordered_map<std::string, int> uniforms;
         int U(const char* name);
     };
-    bool Build();
-    unsigned Compile(const char* vs, const char* fs, Program& p);
-    // One lit mesh draw: the per-draw uniforms, then the draw.
-    void DrawLit(const Mat4& model, const Material* mat, const Color& c, const GpuMesh& g);
-    GpuMesh& Upload(const Mesh& m);
-    unsigned TextureFor(const Texture* t);
-    void DrawCamera(Camera& cam, int width, int height);
-    void DrawBackground(const Camera& cam);
-    void DrawOverlays(int width, int height);
-    void DrawList(const DrawList2D& list, int width, int height);
-    void CollectGarbage();
-
     struct DynSet {
         unsigned vao = 0, vbo = 0, ibo = 0;
     };
+    // A mesh drawn by this camera, for the shadow and transparent passes.
+    struct DrawnMesh {
+        const MeshRenderer* r;
+        Mat4 model;
+        GpuMesh* gpu;
+    };
+
+    bool Build();
+    unsigned Compile(const char* vs, const char* fs, Program& p);
+
+    // GPU copies and streaming buffers (RenderResources.cpp).
+    GpuMesh& Upload(const Mesh& m);
+    unsigned TextureFor(const Texture* t);
     DynSet& NextDyn();  // binds fresh streaming buffers for one draw
+    void CollectGarbage();
+
+    // One camera's passes, in the order DrawCamera runs them.
+    void DrawCamera(Camera& cam, int width, int height);
+    void BeginLit(const CameraView& v);        // OpaquePass.cpp
+    void DrawOpaque(const CameraView& v);      //   lit meshes, nearest first
+    void DrawRopes(const CameraView& v);       //   the rope tubes
+    void DrawLit(const Mat4& model, const Material* mat, const Color& c, const GpuMesh& g);
+    void DrawBackground(const Camera& cam);    // BackgroundPass.cpp
+    void DrawShadows(const CameraView& v);     // ShadowPass.cpp
+    void DrawTransparent(const CameraView& v); // TransparentPass.cpp: meshes with alpha
+    void DrawSprites(const CameraView& v);     //   sprites and particles
+    // After all cameras (OverlayPass.cpp).
+    void DrawOverlays(int width, int height);
+    void DrawList(const DrawList2D& list, int width, int height);
 
     bool ok_ = false;
     std::string error_;
@@ -88,6 +106,7 @@ private:
     long long frame_ = 0;
     RenderStats stats_;
     DrawList2D overlay_;
+    std::vector<DrawnMesh> drawn_, transparent_;  // this camera's opaque and alpha meshes
     std::unordered_map<const void*, Mesh> ropeMeshes_;  // tube meshes by rope renderer
     std::vector<GpuMesh*> ropeDrawn_;
 };

@@ -1,0 +1,141 @@
+// The opaque passes: lit meshes nearest first, then the rope tubes, all writing depth.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/RendererInternal.h"
+#include "engine/scene/World.h"
+#ifdef ZK_HAVE_ROPE
+#include "engine/rope/ExtrudedRopeRenderer.h"
+#endif
+
+namespace engine {
+
+// The camera's state for every lit draw: depth test, culling, and the lit program's
+// camera and light uniforms.
+void Renderer::BeginLit(const CameraView& v) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Outward faces wind clockwise on screen in this left-handed space.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    glUseProgram(lit_.id);
+    glUniformMatrix4fv(lit_.U("uViewProj"), 1, GL_FALSE, v.viewProj.m);
+    glUniform3f(lit_.U("uLightDir"), v.lightDir.x, v.lightDir.y, v.lightDir.z);
+    glUniform3f(lit_.U("uLightColor"), v.lightColor.r, v.lightColor.g, v.lightColor.b);
+    glUniform3f(lit_.U("uSky"), v.sky.r, v.sky.g, v.sky.b);
+    glUniform3f(lit_.U("uGround"), v.ground.r, v.ground.g, v.ground.b);
+    glUniform3f(lit_.U("uCamPos"), v.position.x, v.position.y, v.position.z);
+    glUniform1i(lit_.U("uTex"), 0);
+    glUniform1i(lit_.U("uStripes"), 0);
+    glUniform3f(lit_.U("uFogColor"), v.fogColor.r, v.fogColor.g, v.fogColor.b);
+    glUniform2f(lit_.U("uFogRange"), v.fogStart, v.fogEnd);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::DrawLit(const Mat4& model, const Material* mat, const Color& c, const GpuMesh& g) {
+    float nm[9];
+    NormalMatrix(model, nm);
+    glUniformMatrix4fv(lit_.U("uModel"), 1, GL_FALSE, model.m);
+    glUniformMatrix3fv(lit_.U("uNormalMat"), 1, GL_FALSE, nm);
+    Vec2 tiling = mat ? mat->tiling : Vec2{1, 1}, offset = mat ? mat->offset : Vec2{0, 0};
+    glUniform4f(lit_.U("uUVST"), tiling.x, tiling.y, offset.x, offset.y);
+    glUniform4f(lit_.U("uColor"), c.r, c.g, c.b, c.a);
+    glUniform1f(lit_.U("uSpec"), mat ? mat->specular : 0.25f);
+    glUniform1f(lit_.U("uRim"), mat ? mat->rim : 0.2f);
+    glUniform1i(lit_.U("uUnlit"), mat && mat->unlit ? 1 : 0);
+    glUniform1i(lit_.U("uTextured"), mat && mat->texture ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(mat ? mat->texture : nullptr));
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void Renderer::DrawOpaque(const CameraView& v) {
+    drawn_.clear();
+    transparent_.clear();
+    auto renderers = World::Current().FindComponents<MeshRenderer>(false);
+    // Nearest first (by the far side of their bounds), so the depth test rejects hidden
+    // fragments before they are shaded; a big ground plane goes last.
+    std::vector<std::pair<float, MeshRenderer*>> order;
+    order.reserve(renderers.size());
+    for (MeshRenderer* r : renderers) {
+        Mesh* m = r->drawnMesh();
+        if (!m) continue;
+        Vec3 ext = Scale(m->boundsMax() - m->boundsMin(), r->transform().lossyScale());
+        order.emplace_back(Dot(r->transform().position() - v.position, v.forward) + ext.Magnitude() * 0.5f, r);
+    }
+    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [key, r] : order) {
+        Mesh* m = r->drawnMesh();
+        if (!m || m->indices.empty()) continue;
+        Material* mat = r->material;
+        Color c = (mat ? mat->color : Color::White()) * r->color;
+        Mat4 model = r->transform().localToWorldMatrix();
+        GpuMesh& g = Upload(*m);
+        if (c.a < 0.999f) {
+            transparent_.push_back({r, model, &g});
+            continue;
+        }
+        DrawLit(model, mat, c, g);
+        ++stats_.drawCalls;
+        stats_.triangles += g.indexCount / 3;
+        drawn_.push_back({r, model, &g});
+    }
+}
+
+// The rope tubes: their meshes are rebuilt by the rope module every frame.
+void Renderer::DrawRopes(const CameraView&) {
+    ropeDrawn_.clear();
+#ifdef ZK_HAVE_ROPE
+    std::unordered_map<const void*, bool> seen;
+    for (ExtrudedRopeRenderer* rr : World::Current().FindComponents<ExtrudedRopeRenderer>(false)) {
+        const TubeMesh& tm = rr->mesh();
+        if (tm.indices.empty() || tm.positions.size() != tm.normals.size()) continue;
+        Mesh& m = ropeMeshes_[rr];
+        seen[rr] = true;
+        m.vertices.resize(tm.positions.size());
+        for (size_t i = 0; i < tm.positions.size(); ++i)
+            m.vertices[i] = {tm.positions[i], tm.normals[i], i < tm.uvs.size() ? tm.uvs[i] : Vec2{}};
+        m.indices = tm.indices;
+        m.MarkChanged();
+        GpuMesh& g = Upload(m);
+        Color c = rr->color();
+        if (c.a <= 0) c = {1.0f, 0.78f, 0.32f, 1};
+        Mat4 model;
+        float nm[9];
+        NormalMatrix(model, nm);
+        glUseProgram(lit_.id);
+        glUniformMatrix4fv(lit_.U("uModel"), 1, GL_FALSE, model.m);
+        glUniformMatrix3fv(lit_.U("uNormalMat"), 1, GL_FALSE, nm);
+        glUniform4f(lit_.U("uUVST"), 1, 1, 0, 0);
+        glUniform4f(lit_.U("uColor"), c.r, c.g, c.b, 1);
+        glUniform1f(lit_.U("uSpec"), 0.3f);
+        glUniform1f(lit_.U("uRim"), 0.15f);
+        glUniform1i(lit_.U("uUnlit"), 0);
+        glUniform1i(lit_.U("uStripes"), 1);
+        glUniform1i(lit_.U("uTextured"), 0);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(nullptr));
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+        glUniform1i(lit_.U("uStripes"), 0);
+        ++stats_.drawCalls;
+        stats_.triangles += g.indexCount / 3;
+        ropeDrawn_.push_back(&g);
+    }
+    for (auto it = ropeMeshes_.begin(); it != ropeMeshes_.end();) {
+        if (!seen.count(it->first)) it = ropeMeshes_.erase(it);
+        else ++it;
+    }
+#endif
+}
+
+}  // namespace engine
