@@ -1,14 +1,13 @@
 #include "game/PointerFeed.h"
 
 #include "engine/core/Input.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 
 namespace game {
 
 namespace {
 std::optional<PointerSample>& Override() {
-    static std::optional<PointerSample> o;
-    return o;
+    return engine::ProcessInstance<std::optional<PointerSample>, PointerFeed>::Get();
 }
 }  // namespace
 
@@ -19,8 +18,6 @@ PointerSample PointerFeed::Current() {
 }
 
 void PointerFeed::SetOverride(std::optional<PointerSample> sample) {
-    // Registered on every change: a process reset forgets its registrations.
-    if (sample) engine::ResetRegistry::Add("game.PointerFeed", [] { Override().reset(); });
     Override() = sample;
 }
 bool PointerFeed::HasOverride() { return Override().has_value(); }

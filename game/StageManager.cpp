@@ -2,22 +2,17 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 #include "framework/stage/StageScoreManager.h"
 #include "game/ResultDisplay.h"
 
 namespace game {
 
 namespace {
-int& LaunchLevelSlot() {
-    static int level = 0;
-    return level;
-}
+int& LaunchLevelSlot() { return engine::ProcessInstance<int, StageManager>::Get(); }
 }  // namespace
 
 void StageManager::SetLaunchLevel(int level) {
-    // Registered on every change: a process reset forgets its registrations.
-    engine::ResetRegistry::Add("game.StageManager.launchLevel", [] { LaunchLevelSlot() = 0; });
     LaunchLevelSlot() = level > 0 ? level : 0;
 }
 int StageManager::LaunchLevel() { return LaunchLevelSlot(); }

@@ -6,7 +6,7 @@
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +16,6 @@ namespace {
 struct State {
     std::recursive_mutex m;
     std::optional<fs::path> root;
-    std::unordered_map<std::string, std::optional<std::string>> overrides;
     std::unordered_map<std::string, std::unique_ptr<Asset>> cache;  // key: path + "|" + kind
     std::unordered_map<std::string, bool> missing;
     std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>> loaders;
@@ -24,6 +23,23 @@ struct State {
 State& S() {
     static State s;
     return s;
+}
+// Texts standing in for content files; a reset forgets them.
+struct Overrides {
+    std::unordered_map<std::string, std::optional<std::string>> byPath;
+    // Assets loaded while the overrides stood may hold their texts: they go with them.
+    ~Overrides() {
+        std::lock_guard<std::recursive_mutex> l(S().m);
+        S().cache.clear();
+    }
+};
+using OverrideSlot = ProcessInstance<Overrides, Resources>;
+// The override of path, or nothing when it has none. Call with S().m held.
+const std::optional<std::string>* OverrideOf(const std::string& path) {
+    Overrides* o = OverrideSlot::Find();
+    if (!o) return nullptr;
+    auto it = o->byPath.find(path);
+    return it == o->byPath.end() ? nullptr : &it->second;
 }
 }  // namespace
 
@@ -45,21 +61,11 @@ void Resources::SetContentRoot(fs::path root) {
 
 void Resources::SetOverride(const std::string& path, std::optional<std::string> text) {
     std::lock_guard<std::recursive_mutex> l(S().m);
-    S().overrides[path] = std::move(text);
+    OverrideSlot::Get().byPath[path] = std::move(text);
     // Drop cached assets of that path so the override is seen.
     for (auto it = S().cache.begin(); it != S().cache.end();) {
         if (it->first.rfind(path + "|", 0) == 0) it = S().cache.erase(it);
         else ++it;
-    }
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        ResetRegistry::Add("engine.Resources.overrides", [] {
-            std::lock_guard<std::recursive_mutex> lk(S().m);
-            S().overrides.clear();
-            S().cache.clear();
-            registered = false;
-        });
     }
 }
 
@@ -83,8 +89,7 @@ fs::path Resources::FileFor(const std::string& path, const std::string& ext) {
 bool Resources::Exists(const std::string& path, const std::string& ext) {
     std::lock_guard<std::recursive_mutex> l(S().m);
     if (ext == ".json") {
-        auto it = S().overrides.find(path);
-        if (it != S().overrides.end()) return it->second.has_value();
+        if (auto* text = OverrideOf(path)) return text->has_value();
     }
     if (!SafePath(path)) return false;
     std::error_code ec;
@@ -95,8 +100,7 @@ std::optional<std::string> Resources::LoadText(const std::string& path, const st
     {
         std::lock_guard<std::recursive_mutex> l(S().m);
         if (ext == ".json") {
-            auto it = S().overrides.find(path);
-            if (it != S().overrides.end()) return it->second;
+            if (auto* text = OverrideOf(path)) return *text;
         }
     }
     if (!SafePath(path)) {

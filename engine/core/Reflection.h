@@ -17,6 +17,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Math.h"
+#include "engine/core/TypeName.h"
 
 namespace engine {
 
@@ -27,20 +28,6 @@ class Transform;
 // Scene references: objects, components and transforms named by path in content.
 template <class T>
 inline constexpr bool IsSceneReference = std::is_base_of_v<Object, T> || std::is_same_v<T, Transform>;
-
-// The simple (unqualified) name of a type: "AdManager" for zk::AdManager.
-template <class T>
-std::string TypeNameOf() {
-    std::string_view p = __PRETTY_FUNCTION__;
-    auto start = p.find("T = ") + 4;
-    auto end = p.find_first_of(";]", start);
-    std::string_view full = p.substr(start, end - start);
-    auto lt = full.find('<');
-    std::string_view head = lt == std::string_view::npos ? full : full.substr(0, lt);
-    auto colon = head.rfind("::");
-    if (colon != std::string_view::npos) full = full.substr(colon + 2);
-    return std::string(full);
-}
 
 // Resolves a reference path ("Rope Solver/End") inside the content being loaded.
 class ReferenceResolver {

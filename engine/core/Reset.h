@@ -1,6 +1,7 @@
 #pragma once
-// Every static instance (settings objects, singletons, default stores, caches) registers a
-// reset here, so a test fixture can return the whole process to a clean state.
+// Every process-wide instance registers a reset here, so a test fixture can return the whole
+// process to a clean state. Hold instances in engine::ProcessInstance (ProcessInstance.h),
+// which registers for them; engine state reset by ResetProcessState needs no entry.
 #include <functional>
 #include <string>
 

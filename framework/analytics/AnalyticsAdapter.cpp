@@ -4,7 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 #include "framework/analytics/AnalyticsServices.h"
 #include "framework/analytics/DefaultEventKeys.h"
 #include "framework/core/ApplicationStatusDetector.h"
@@ -252,16 +252,8 @@ void EngineAnalyticsAdapter::Send(const IEventKey& key, const Parameters& parame
 
 // ---- manager ----
 
-namespace {
-std::unique_ptr<AnalyticsManager>& Shared() {
-    static std::unique_ptr<AnalyticsManager> m;
-    return m;
-}
-}  // namespace
-
 AnalyticsManager& AnalyticsManager::Instance() {
-    auto& m = Shared();
-    if (!m) {
+    return engine::ProcessInstance<AnalyticsManager>::Get([] {
         std::vector<std::unique_ptr<IAdapter>> list;
         list.push_back(std::make_unique<LogAnalyticsAdapter>());
         if (engine::Application::isDevelopmentBuild()) {
@@ -272,10 +264,8 @@ AnalyticsManager& AnalyticsManager::Instance() {
             list.push_back(FacebookAnalyticsAdapter::CreateDefault());
             list.push_back(EngineAnalyticsAdapter::CreateDefault());
         }
-        m = std::make_unique<AnalyticsManager>(std::move(list));
-        engine::ResetRegistry::Add("zk::AnalyticsManager", [] { Shared().reset(); });
-    }
-    return *m;
+        return std::make_unique<AnalyticsManager>(std::move(list));
+    });
 }
 
 AnalyticsManager::AnalyticsManager(std::vector<std::unique_ptr<IAdapter>> list) {

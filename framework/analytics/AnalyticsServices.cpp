@@ -8,7 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 #include "engine/core/Time.h"
 #include "framework/core/ApplicationStatusDetector.h"
 #include "framework/core/MainThreadActionContainer.h"
@@ -18,10 +18,6 @@
 namespace zk {
 
 namespace {
-std::unique_ptr<AnalyticsServices>& Shared() {
-    static std::unique_ptr<AnalyticsServices> s;
-    return s;
-}
 std::string Lower(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -29,12 +25,8 @@ std::string Lower(std::string s) {
 }  // namespace
 
 AnalyticsServices& AnalyticsServices::Instance() {
-    auto& s = Shared();
-    if (!s) {
-        s.reset(new AnalyticsServices());
-        engine::ResetRegistry::Add("zk::AnalyticsServices", [] { Shared().reset(); });
-    }
-    return *s;
+    return engine::ProcessInstance<AnalyticsServices>::Get(
+        [] { return std::unique_ptr<AnalyticsServices>(new AnalyticsServices()); });
 }
 
 AnalyticsServices::~AnalyticsServices() {
@@ -73,7 +65,7 @@ void AnalyticsServices::InitFirebaseAnalytics(bool active) {
         if (active) {
             // The answer may come on the SDK's thread: it only writes the two atomic flags.
             firebase.CheckAndFixDependenciesAsync([](platform::FirebaseDependencyStatus) {
-                if (auto& s = Shared()) {
+                if (auto* s = engine::ProcessInstance<AnalyticsServices>::Find()) {
                     s->isFirebaseAnalyticsIniting = false;
                     s->isFirebaseAnalyticsInited = true;
                 }
@@ -102,7 +94,8 @@ void AnalyticsServices::SetDeeplink() {
     if (IsTenjinInited() && IsFirebaseAnalyticsInited()) {
         TenjinService().GetDeeplink([](std::map<std::string, std::string> data) {
             MainThreadActionContainer::AddActionOnUpdate([data = std::move(data)] {
-                if (Shared()) Shared()->DeferredDeeplinkCallback(data);
+                if (auto* s = engine::ProcessInstance<AnalyticsServices>::Find())
+                    s->DeferredDeeplinkCallback(data);
             });
         });
     } else if (!engine::Application::isDevelopmentBuild()) {

@@ -1,8 +1,6 @@
 #include "framework/core/MainThreadActionContainer.h"
 
-#include <atomic>
-
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 
 namespace zk {
 
@@ -12,26 +10,10 @@ struct Queues {
     ActionContainer actionContainerOnUpdate;
     ActionContainer actionContainerOnLateUpdate;
     ActionContainer actionContainerOnFixedUpdate;
-    std::atomic<bool> resetRegistered{false};
 };
 
-Queues& Shared() {
-    static Queues q;
-    // The reset registry forgets entries once run, so register again after each reset.
-    if (!q.resetRegistered.load(std::memory_order_acquire) && !q.resetRegistered.exchange(true)) {
-        engine::ResetRegistry::Add("zk.MainThreadActionContainer.queues", [] {
-            Queues& s = Shared();
-            s.actionContainerOnUpdate.Clear();
-            s.actionContainerOnLateUpdate.Clear();
-            s.actionContainerOnFixedUpdate.Clear();
-            s.actionContainerOnUpdate.SetBehaviour(nullptr);
-            s.actionContainerOnLateUpdate.SetBehaviour(nullptr);
-            s.actionContainerOnFixedUpdate.SetBehaviour(nullptr);
-            s.resetRegistered.store(false, std::memory_order_release);
-        });
-    }
-    return q;
-}
+// The queues belong to the process, not to a container: any thread may add to them.
+Queues& Shared() { return engine::ProcessInstance<Queues, MainThreadActionContainer>::Get(); }
 
 }  // namespace
 

@@ -16,7 +16,7 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/Reflection.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 #include "framework/core/IInitializable.h"
 
 namespace zk {
@@ -29,12 +29,10 @@ public:
     // The one instance: loaded (or created empty) and initialised on first access.
     // Init() may itself reach Instance(); it then sees the instance being initialised.
     static T& Instance() {
-        if (!instance) {
-            instance = Load();
-            engine::ResetRegistry::Add("zk.SettingsObject." + engine::TypeNameOf<T>(), [] { auto old = std::move(instance); });
-            instance->Init();
-        }
-        return *instance;
+        if (T* live = Slot::Find()) return *live;
+        T& made = Slot::Install(Load());
+        made.Init();
+        return made;
     }
 
     // Whether the settings asset exists; never creates one.
@@ -73,7 +71,7 @@ private:
     static std::string GetResourcesPath() { return std::string(SettingsDirectory) + "/" + engine::TypeNameOf<T>(); }
     static std::unique_ptr<T> Create() { return std::unique_ptr<T>(new T()); }
 
-    inline static std::unique_ptr<T> instance;
+    using Slot = engine::ProcessInstance<T, SettingsObject<T>>;
     bool isInitialized = false;  // never read from the asset
 };
 

@@ -14,7 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 
@@ -28,7 +28,7 @@ public:
     // The registered instance; else the first active one in the scene; else a new object
     // named after T. Nothing (with a warning and an error logged) when none can be made.
     static T* CreateInstance() {
-        if (T* alive = instance.Get()) return alive;
+        if (T* alive = Registered()) return alive;
         auto found = engine::World::Current().FindComponents<T>(false);
         if (!found.empty()) {
             Register(found.front());
@@ -39,23 +39,23 @@ public:
         try {
             T* created = engine::GameObject::Create(name)->template AddComponent<T>();
             // Waking registered it already, unless the engine defers waking.
-            if (!instance.Get() && created && created->IsAlive()) Register(created);
+            if (!Registered() && created && created->IsAlive()) Register(created);
         } catch (const std::exception& e) {
             engine::Log::Error("Exception while creating " + name + ": " + e.what());
         }
-        if (T* alive = instance.Get()) return alive;
+        if (T* alive = Registered()) return alive;
         engine::Log::Warning("Can't find singleton object: " + name);
         engine::Log::Error("Can't create singleton object: " + name);
         return nullptr;
     }
 
     // An instance is registered and alive. Never creates one.
-    static bool IsInstantiated() { return instance.Get() != nullptr; }
+    static bool IsInstantiated() { return Registered() != nullptr; }
 
     // Subclasses set themselves up in AwakeValidly(); Awake decides who is the instance.
     void Awake() final {
         T* self = static_cast<T*>(this);
-        T* current = instance.Get();
+        T* current = Registered();
         if (current && current != self) {
             // Disabled now, so it gets no further callback; removed at the end of the frame.
             // (Removing it at once would shift the object's component list while the engine
@@ -74,13 +74,13 @@ protected:
     // Keeps the singleton's object (a root object) alive across scene loads.
     void DontDestroyOnLoad() { gameObject().DontDestroyOnLoad(); }
 
-    inline static engine::WeakRef<T> instance;
-
 private:
-    static void Register(T* c) {
-        instance = c;
-        engine::ResetRegistry::Add("zk.SingletonComponent." + engine::TypeNameOf<T>(), [] { instance = {}; });
+    using Slot = engine::ProcessInstance<engine::WeakRef<T>, SingletonComponent<T>>;
+    static T* Registered() {
+        engine::WeakRef<T>* ref = Slot::Find();
+        return ref ? ref->Get() : nullptr;
     }
+    static void Register(T* c) { Slot::Get() = c; }
 };
 
 }  // namespace zk

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 #include "framework/analytics/AnalyticsAdapter.h"
 #include "framework/analytics/DefaultEventKeys.h"
 #include "framework/user/UserDataManager.h"
@@ -10,10 +10,6 @@
 namespace zk {
 
 namespace {
-std::unique_ptr<StageScoreManager>& Shared() {
-    static std::unique_ptr<StageScoreManager> m;
-    return m;
-}
 bool HigherIsBetter(int64_t best, int64_t score) { return score > best; }
 }  // namespace
 
@@ -28,12 +24,8 @@ StageScoreManager::StageScoreManager(std::string n, BetterScore better,
       metaDataStore(repo.Get(name + ".MetaData")) {}
 
 StageScoreManager& StageScoreManager::Default() {
-    auto& m = Shared();
-    if (!m) {
-        m = std::make_unique<StageScoreManager>(DefaultKey);
-        engine::ResetRegistry::Add("zk::StageScoreManager::Default", [] { Shared().reset(); });
-    }
-    return *m;
+    return engine::ProcessInstance<StageScoreManager>::Get(
+        [] { return std::make_unique<StageScoreManager>(DefaultKey); });
 }
 
 std::string StageScoreManager::ToKVSKey(int stageId) const {

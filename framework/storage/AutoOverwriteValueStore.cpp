@@ -1,15 +1,8 @@
 #include "framework/storage/AutoOverwriteValueStore.h"
 
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 
 namespace zk {
-
-namespace {
-std::unique_ptr<AutoOverwriteValueStore>& DefaultStore() {
-    static std::unique_ptr<AutoOverwriteValueStore> s;
-    return s;
-}
-}  // namespace
 
 AutoOverwriteValueStore::AutoOverwriteValueStore(KeyValueStore& store) : keyValueStore(store) {
     SetDefaultChecker<int32_t>(OverwriteCheckers::IntGreater);
@@ -20,13 +13,8 @@ AutoOverwriteValueStore::AutoOverwriteValueStore(KeyValueStore& store) : keyValu
 }
 
 AutoOverwriteValueStore& AutoOverwriteValueStore::Default() {
-    auto& s = DefaultStore();
-    if (!s) {
-        s = std::make_unique<AutoOverwriteValueStore>(KeyValueStore::Get("DefaultKVS"));
-        engine::ResetRegistry::Add("zk::AutoOverwriteValueStore::Default",
-                                   [] { DefaultStore().reset(); });
-    }
-    return *s;
+    return engine::ProcessInstance<AutoOverwriteValueStore>::Get(
+        [] { return std::make_unique<AutoOverwriteValueStore>(KeyValueStore::Get("DefaultKVS")); });
 }
 
 }  // namespace zk

@@ -5,22 +5,13 @@
 #include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 
 namespace zk {
 
-namespace {
-std::unique_ptr<BuildSettings>& Cached() {
-    static std::unique_ptr<BuildSettings> s;
-    return s;
-}
-}  // namespace
-
 const BuildSettings& BuildSettings::Instance() {
-    auto& s = Cached();
-    if (!s) {
-        s = std::make_unique<BuildSettings>();
-        engine::ResetRegistry::Add("zk::BuildSettings", [] { Cached().reset(); });
+    return engine::ProcessInstance<BuildSettings>::Get([] {
+        auto s = std::make_unique<BuildSettings>();
         auto json = engine::Resources::LoadJson("Settings/BuildSettings");
         if (!json) {
             engine::Log::Error(
@@ -30,8 +21,8 @@ const BuildSettings& BuildSettings::Instance() {
             ctx.file = "Settings/BuildSettings";
             engine::FromJsonValue(*json, *s, &ctx);
         }
-    }
-    return *s;
+        return s;
+    });
 }
 
 }  // namespace zk

@@ -7,27 +7,17 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 #include "framework/storage/BuildSettings.h"
 #include "framework/storage/TextForm.h"
 
 namespace zk {
 
-namespace {
-std::unique_ptr<Enc>& PrefsEnc() {
-    static std::unique_ptr<Enc> e;
-    return e;
-}
-}  // namespace
-
 const Enc& IOUtility::EncryptedPrefs::enc() {
-    auto& e = PrefsEnc();
-    if (!e) {
+    return engine::ProcessInstance<Enc, IOUtility::EncryptedPrefs>::Get([] {
         const auto& s = BuildSettings::Instance();
-        e = std::make_unique<Enc>(s.prefsPassword, s.prefsSalt);
-        engine::ResetRegistry::Add("zk::EncryptedPrefs", [] { PrefsEnc().reset(); });
-    }
-    return *e;
+        return std::make_unique<Enc>(s.prefsPassword, s.prefsSalt);
+    });
 }
 
 std::string IOUtility::EncryptedPrefs::StoredKeyOf(const std::string& key) {

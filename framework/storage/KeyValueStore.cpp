@@ -3,16 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/Files.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 
 namespace zk {
-
-namespace {
-std::unique_ptr<KeyValueStoreRepository>& SharedRepo() {
-    static std::unique_ptr<KeyValueStoreRepository> r;
-    return r;
-}
-}  // namespace
 
 KeyValueStore& KeyValueStoreRepository::Get(const std::string& key) {
     auto it = keyValueStores.find(key);
@@ -24,12 +17,8 @@ KeyValueStore& KeyValueStoreRepository::Get(const std::string& key) {
 }
 
 KeyValueStoreRepository& KeyValueStore::Repo() {
-    auto& r = SharedRepo();
-    if (!r) {
-        r = std::make_unique<KeyValueStoreRepository>(ObjectStorage::Default());
-        engine::ResetRegistry::Add("zk::KeyValueStore::Repo", [] { SharedRepo().reset(); });
-    }
-    return *r;
+    return engine::ProcessInstance<KeyValueStoreRepository>::Get(
+        [] { return std::make_unique<KeyValueStoreRepository>(ObjectStorage::Default()); });
 }
 
 void KeyValueStore::SetText(const std::string& k, std::string text) {

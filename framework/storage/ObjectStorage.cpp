@@ -4,31 +4,16 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Files.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 #include "framework/storage/BuildSettings.h"
 
 namespace fs = std::filesystem;
 
 namespace zk {
 
-namespace {
-std::unique_ptr<PersistentDataPath>& PathInstance() {
-    static std::unique_ptr<PersistentDataPath> p;
-    return p;
-}
-std::unique_ptr<ObjectStorage>& DefaultStorage() {
-    static std::unique_ptr<ObjectStorage> s;
-    return s;
-}
-}  // namespace
-
 PersistentDataPath& PersistentDataPath::Instance() {
-    auto& p = PathInstance();
-    if (!p) {
-        p.reset(new PersistentDataPath());
-        engine::ResetRegistry::Add("zk::PersistentDataPath", [] { PathInstance().reset(); });
-    }
-    return *p;
+    return engine::ProcessInstance<PersistentDataPath>::Get(
+        [] { return std::unique_ptr<PersistentDataPath>(new PersistentDataPath()); });
 }
 
 const std::string& PersistentDataPath::Path() const {
@@ -37,12 +22,8 @@ const std::string& PersistentDataPath::Path() const {
 }
 
 ObjectStorage& ObjectStorage::Default() {
-    auto& s = DefaultStorage();
-    if (!s) {
-        s = std::make_unique<ObjectStorage>(DefaultDirName);
-        engine::ResetRegistry::Add("zk::ObjectStorage::Default", [] { DefaultStorage().reset(); });
-    }
-    return *s;
+    return engine::ProcessInstance<ObjectStorage>::Get(
+        [] { return std::make_unique<ObjectStorage>(DefaultDirName); });
 }
 
 ObjectStorage::ObjectStorage(std::string d, const zk::DataPath* dp)

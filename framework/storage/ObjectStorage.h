@@ -87,19 +87,19 @@ public:
     // Key by type: the full, namespace-qualified name of T.
     template <class T>
     void Save(const T& obj) {
-        Save(QualifiedTypeNameOf<T>(), obj);
+        Save(engine::QualifiedTypeNameOf<T>(), obj);
     }
     template <class T>
     std::optional<T> Load() {
-        return Load<T>(QualifiedTypeNameOf<T>());
+        return Load<T>(engine::QualifiedTypeNameOf<T>());
     }
     template <class T>
     bool Overwrite(T& obj) {
-        return Overwrite(QualifiedTypeNameOf<T>(), obj);
+        return Overwrite(engine::QualifiedTypeNameOf<T>(), obj);
     }
     template <class T>
     bool Remove() {
-        return Remove(QualifiedTypeNameOf<T>());
+        return Remove(engine::QualifiedTypeNameOf<T>());
     }
 
     enum class ReadResult { Ok, NotFound, Corrupt };

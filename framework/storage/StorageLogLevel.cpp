@@ -1,21 +1,14 @@
 #include "framework/storage/StorageLogLevel.h"
 
-#include "engine/core/Reset.h"
+#include <memory>
+
+#include "engine/core/ProcessInstance.h"
 
 namespace zk {
 
 zk::LogLevel& StorageLogLevel::LogLevel() {
-    static zk::LogLevel level = zk::LogLevel::Info;
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        // The registry forgets its entries when it runs them, so register again afterwards.
-        engine::ResetRegistry::Add("zk::StorageLogLevel", [] {
-            level = zk::LogLevel::Info;
-            registered = false;
-        });
-    }
-    return level;
+    return engine::ProcessInstance<zk::LogLevel, StorageLogLevel>::Get(
+        [] { return std::make_unique<zk::LogLevel>(zk::LogLevel::Info); });
 }
 
 }  // namespace zk

@@ -16,22 +16,3 @@ public:
 };
 
 }  // namespace zk
-
-namespace zk_type_name {
-// Outside namespace zk, so the compiler spells zk types with their namespace.
-template <class T>
-std::string Qualified() {
-    std::string_view p = __PRETTY_FUNCTION__;
-    auto start = p.find("T = ") + 4;
-    auto end = p.find_first_of(";]", start);
-    return std::string(p.substr(start, end - start));
-}
-}  // namespace zk_type_name
-
-namespace zk {
-// The full, namespace-qualified name of T ("zk::KeyValueStore"), used as a storage key.
-template <class T>
-std::string QualifiedTypeNameOf() {
-    return zk_type_name::Qualified<T>();
-}
-}  // namespace zk

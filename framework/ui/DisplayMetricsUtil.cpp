@@ -1,29 +1,38 @@
 #include "framework/ui/DisplayMetricsUtil.h"
 
+#include <memory>
+
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 #include "engine/core/Screen.h"
 #include "platform/display/DisplayMetrics.h"
 
 namespace zk {
 
+namespace {
+struct Metrics {
+    float density = 1;
+    int heightPixel = 0;
+    int widthPixels = 0;
+};
+using MetricsSlot = engine::ProcessInstance<Metrics, DisplayMetricsUtil>;
+}  // namespace
+
+bool DisplayMetricsUtil::IsInited() { return MetricsSlot::Exists(); }
+
 void DisplayMetricsUtil::Init() {
-    if (inited) return;
-    engine::ResetRegistry::Add("zk.DisplayMetricsUtil", [] {
-        inited = false;
-        density = 1;
-        heightPixel = widthPixels = 0;
-    });
+    if (MetricsSlot::Exists()) return;
+    Metrics m;
     bool fromPlatform = false;
     if (engine::Application::platform() == engine::RuntimePlatform::Android && !engine::Application::isEditor()) {
-        platform::DisplayMetrics m;
+        platform::DisplayMetrics pm;
         platform::IDisplayMetricsSource* src = platform::DisplayMetricsProvider::Get();
-        bool answered = src && src->GetMetrics(m);
-        if (answered && m.density > 0) {
-            density = m.density;
-            heightPixel = m.heightPixels;
-            widthPixels = m.widthPixels;
+        bool answered = src && src->GetMetrics(pm);
+        if (answered && pm.density > 0) {
+            m.density = pm.density;
+            m.heightPixel = pm.heightPixels;
+            m.widthPixels = pm.widthPixels;
             fromPlatform = true;
         } else {
             // Without a usable answer the screen's own figures are the best there is (a
@@ -34,34 +43,34 @@ void DisplayMetricsUtil::Init() {
     }
     if (!fromPlatform) {
         float dpi = engine::Screen::dpi();
-        density = dpi == 0 ? 1.0f : dpi / 160.0f;
-        heightPixel = engine::Screen::height();
-        widthPixels = engine::Screen::width();
+        m.density = dpi == 0 ? 1.0f : dpi / 160.0f;
+        m.heightPixel = engine::Screen::height();
+        m.widthPixels = engine::Screen::width();
     }
-    inited = true;
+    MetricsSlot::Install(std::make_unique<Metrics>(m));
 }
 
 float DisplayMetricsUtil::Density() {
     Init();
-    return density;
+    return MetricsSlot::Get().density;
 }
 int DisplayMetricsUtil::HeightPixel() {
     Init();
-    return heightPixel;
+    return MetricsSlot::Get().heightPixel;
 }
 int DisplayMetricsUtil::WidthPixels() {
     Init();
-    return widthPixels;
+    return MetricsSlot::Get().widthPixels;
 }
 float DisplayMetricsUtil::DpToPx(int dp) { return DpToPx(static_cast<float>(dp)); }
 float DisplayMetricsUtil::DpToPx(float dp) {
     Init();
-    return dp * density + Diff;
+    return dp * MetricsSlot::Get().density + Diff;
 }
 float DisplayMetricsUtil::PxToDp(int px) { return PxToDp(static_cast<float>(px)); }
 float DisplayMetricsUtil::PxToDp(float px) {
     Init();
-    return (px - Diff) / density;
+    return (px - Diff) / MetricsSlot::Get().density;
 }
 
 }  // namespace zk

@@ -16,13 +16,7 @@ public:
     static float DpToPx(float dp);
     static float PxToDp(int px);
     static float PxToDp(float px);
-    static bool IsInited() { return inited; }
-
-private:
-    static inline bool inited = false;
-    static inline float density = 1;
-    static inline int heightPixel = 0;
-    static inline int widthPixels = 0;
+    static bool IsInited();
 };
 
 }  // namespace zk

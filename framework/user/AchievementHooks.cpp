@@ -2,17 +2,12 @@
 
 #include <memory>
 
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 
 namespace zk {
 
 AchievementHooks& AchievementHooks::Current() {
-    static std::unique_ptr<AchievementHooks> h;
-    if (!h) {
-        h = std::make_unique<AchievementHooks>();
-        engine::ResetRegistry::Add("zk::AchievementHooks", [] { h.reset(); });
-    }
-    return *h;
+    return engine::ProcessInstance<AchievementHooks>::Get();
 }
 
 }  // namespace zk

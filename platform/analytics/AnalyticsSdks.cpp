@@ -1,6 +1,6 @@
 #include "platform/analytics/AnalyticsSdks.h"
 
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 
 namespace platform {
 
@@ -11,18 +11,11 @@ struct Installed {
     std::shared_ptr<ITenjin> tenjin;
     std::shared_ptr<IEngineAnalytics> engine;
 };
-Installed& S() {
-    static Installed s;
-    return s;
-}
-void RegisterReset() {
-    engine::ResetRegistry::Add("platform::AnalyticsSdks", [] { S() = Installed{}; });
-}
+Installed& S() { return engine::ProcessInstance<Installed, AnalyticsSdks>::Get(); }
 }  // namespace
 
 IFirebaseAnalytics& AnalyticsSdks::Firebase() {
     if (!S().firebase) {
-        RegisterReset();
         S().firebase = std::make_shared<RecordingFirebaseAnalytics>(
             std::make_shared<JsonLinesSink>("firebase"));
     }
@@ -30,7 +23,6 @@ IFirebaseAnalytics& AnalyticsSdks::Firebase() {
 }
 IFacebookSdk& AnalyticsSdks::Facebook() {
     if (!S().facebook) {
-        RegisterReset();
         S().facebook =
             std::make_shared<RecordingFacebookSdk>(std::make_shared<JsonLinesSink>("facebook"),
                                                    RecordingFacebookSdk::AppIdsFromSettings());
@@ -39,14 +31,12 @@ IFacebookSdk& AnalyticsSdks::Facebook() {
 }
 ITenjin& AnalyticsSdks::Tenjin() {
     if (!S().tenjin) {
-        RegisterReset();
         S().tenjin = std::make_shared<RecordingTenjin>(std::make_shared<JsonLinesSink>("tenjin"));
     }
     return *S().tenjin;
 }
 IEngineAnalytics& AnalyticsSdks::EngineAnalytics() {
     if (!S().engine) {
-        RegisterReset();
         S().engine =
             std::make_shared<RecordingEngineAnalytics>(std::make_shared<JsonLinesSink>("engine"));
     }
@@ -54,19 +44,15 @@ IEngineAnalytics& AnalyticsSdks::EngineAnalytics() {
 }
 
 void AnalyticsSdks::SetFirebase(std::shared_ptr<IFirebaseAnalytics> sdk) {
-    RegisterReset();
     S().firebase = std::move(sdk);
 }
 void AnalyticsSdks::SetFacebook(std::shared_ptr<IFacebookSdk> sdk) {
-    RegisterReset();
     S().facebook = std::move(sdk);
 }
 void AnalyticsSdks::SetTenjin(std::shared_ptr<ITenjin> sdk) {
-    RegisterReset();
     S().tenjin = std::move(sdk);
 }
 void AnalyticsSdks::SetEngineAnalytics(std::shared_ptr<IEngineAnalytics> sdk) {
-    RegisterReset();
     S().engine = std::move(sdk);
 }
 

@@ -2,25 +2,20 @@
 
 #include <mutex>
 
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 
 namespace platform {
 
 namespace {
 std::mutex m;
 std::shared_ptr<IDisplayMetricsSource>& Source() {
-    static std::shared_ptr<IDisplayMetricsSource> s;
-    return s;
+    return engine::ProcessInstance<std::shared_ptr<IDisplayMetricsSource>, DisplayMetricsProvider>::Get();
 }
 }  // namespace
 
 void DisplayMetricsProvider::Set(std::shared_ptr<IDisplayMetricsSource> source) {
     std::lock_guard<std::mutex> l(m);
     Source() = std::move(source);
-    engine::ResetRegistry::Add("platform.DisplayMetricsProvider", [] {
-        std::lock_guard<std::mutex> lk(m);
-        Source().reset();
-    });
 }
 
 IDisplayMetricsSource* DisplayMetricsProvider::Get() {
