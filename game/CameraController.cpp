@@ -3,13 +3,18 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
-#include "game/RopeManager.h"
+#include "game/StageManager.h"
+#include "game/StageRun.h"
 
 namespace game {
 
+void CameraController::Reflect(engine::TypeTable<CameraController>& t) {
+    t.Field("cam2", &CameraController::cam2);
+    t.Field("stages", &CameraController::stages);
+}
+
 void CameraController::Start() {
     camMove = false;
-    ropeManager = FindRopeManager();
     cam = GetComponent<engine::Camera>();
     startPosition_ = transform().localPosition();
     startRotation_ = transform().localRotation();
@@ -35,16 +40,15 @@ void CameraController::ReturnToStartPose() {
 }
 
 void CameraController::FixedUpdate() {
-    RopeManager* m = ropeManager.Get();
-    if (!m) {
-        // The stage was rebuilt (or is not built yet): start over with the new one.
-        RopeManager* next = FindRopeManager();
-        if (!next) return;
+    StageRun* now = stages ? stages->run() : nullptr;
+    if (now != run.Get()) {
+        // The stage was rebuilt (or is built for the first time): start over with it.
         if (count > 0) ReturnToStartPose();
-        ropeManager = next;
-        m = next;
+        run = now;
     }
-    if (m->isTying && m->lastTying) camMove = true;
+    StageRun* m = run.Get();
+    if (!m) return;
+    if (m->isTying() && m->lastTying()) camMove = true;
     if (!camMove) return;
     count = count + 1;
     if (count <= GlideSteps) {

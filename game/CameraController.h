@@ -1,14 +1,15 @@
 #pragma once
 // Glides the camera to the close-up pose marked by cam2 once the rope is fixed at a plain
 // pin, then shakes it once. The camera lives in the scene across stages: when the stage is
-// rebuilt it returns to its starting pose and follows the new stage's rope.
+// rebuilt it returns to its starting pose and follows the new stage's run.
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "game/EngineTypes.h"
 
 namespace game {
 
-class RopeManager;
+class StageManager;
+class StageRun;
 
 class CameraController : public engine::Component {
 public:
@@ -16,9 +17,7 @@ public:
     static constexpr float GlideFraction = 0.05f;
     static constexpr int ShakeAtStep = 31;
 
-    static void Reflect(engine::TypeTable<CameraController>& t) {
-        t.Field("cam2", &CameraController::cam2);
-    }
+    static void Reflect(engine::TypeTable<CameraController>& t);
 
     void Start() override;
     void FixedUpdate() override;
@@ -26,9 +25,10 @@ public:
 
     engine::Routine Shake(float duration, float magnitude, float freqInShake);
 
-    engine::WeakRef<RopeManager> ropeManager;
     engine::Camera* cam = nullptr;
-    engine::Camera* cam2 = nullptr;
+    engine::Camera* cam2 = nullptr;           // authored
+    StageManager* stages = nullptr;           // authored: whose stage the camera follows
+    engine::WeakRef<StageRun> run;
     bool camMove = false;
     engine::Vec3 camDist;
     engine::Vec3 camRot;

@@ -9,8 +9,8 @@
 #include "engine/scene/World.h"
 #include "game/Replay.h"
 #include "game/ResultDisplay.h"
-#include "game/ResultManager.h"
 #include "game/StageManager.h"
+#include "game/StageRun.h"
 
 namespace game {
 
@@ -81,9 +81,9 @@ bool AttachReplayComponents(const GameOptions& o, std::string* error) {
 }
 
 std::string ResultLine(const ReplayOutcome& o) {
-    const char* outcome = o.state == ResultManager::Cleared  ? "cleared"
-                          : o.state == ResultManager::Failed ? "failed"
-                                                              : "undecided";
+    const char* outcome = o.state == static_cast<int>(StageOutcome::Cleared)  ? "cleared"
+                          : o.state == static_cast<int>(StageOutcome::Failed) ? "failed"
+                                                                               : "undecided";
     return engine::Format("result level={0} outcome={1} steps={2}", o.level, outcome, o.steps);
 }
 
@@ -112,12 +112,10 @@ ReplayOutcome PlayReplayHeadless(engine::HeadlessHost& host, const Replay& repla
         ResultDisplay* d = display.Get();
         return (d && d->panelShown()) || player->steps() >= limit;
     }, limit * 4 + 100);
-    engine::GameObject* sm = engine::GameObject::Find("StageManager");
-    StageManager* manager = sm ? sm->GetComponent<StageManager>() : nullptr;
+    StageManager* manager = engine::GameObject::FindObjectOfType<StageManager>();
     out.level = manager ? manager->current : level;
-    engine::GameObject* stage = manager ? manager->stageObject() : nullptr;
-    ResultManager* rm = stage ? stage->GetComponent<ResultManager>() : nullptr;
-    out.state = rm ? rm->state : 0;
+    StageRun* run = manager ? manager->run() : nullptr;
+    out.state = run ? static_cast<int>(run->outcome()) : 0;
     out.steps = player->steps();
     return out;
 }
@@ -137,9 +135,9 @@ int RunHeadlessReplay(const GameOptions& o, const engine::HeadlessHost::Options&
     }
     std::printf("%s\n", ResultLine(r).c_str());
     std::fflush(stdout);
-    return r.state == ResultManager::Cleared  ? ExitCleared
-           : r.state == ResultManager::Failed ? ExitFailed
-                                               : ExitUndecided;
+    return r.state == static_cast<int>(StageOutcome::Cleared)  ? ExitCleared
+           : r.state == static_cast<int>(StageOutcome::Failed) ? ExitFailed
+                                                                : ExitUndecided;
 }
 
 }  // namespace game

@@ -46,7 +46,7 @@ int RunHeadlessReplay(const GameOptions& o, const engine::HeadlessHost::Options&
 
 struct ReplayOutcome {
     int level = 0;
-    int state = 0;  // ResultManager state: 0 undecided, 1 cleared, 2 failed
+    int state = 0;  // StageOutcome: 0 undecided, 1 cleared, 2 failed
     int steps = 0;
 };
 // The run behind RunHeadlessReplay on a host that already exists, for tests and benches.

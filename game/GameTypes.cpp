@@ -5,12 +5,14 @@
 #include "game/ManualRopeController.h"
 #include "game/PinMotion.h"
 #include "game/ResultDisplay.h"
-#include "game/ResultManager.h"
+#include "game/Blade.h"
 #include "game/RopeFixing.h"
+#include "game/RopeFloor.h"
 #include "game/RopeManager.h"
 #include "game/SpriteFlasher.h"
 #include "game/StageController.h"
 #include "game/StageManager.h"
+#include "game/StageRun.h"
 #include "game/TargetScaler.h"
 
 namespace game {
@@ -23,7 +25,9 @@ void RegisterGameTypes() {
     engine::RegisterUITypes();
     using engine::ComponentRegistry;
     ComponentRegistry::Register<StageManager>();
-    ComponentRegistry::Register<ResultManager>();
+    ComponentRegistry::Register<StageRun>();
+    ComponentRegistry::Register<Blade>();
+    ComponentRegistry::Register<RopeFloor>();
     ComponentRegistry::Register<ResultDisplay>();
     ComponentRegistry::Register<StageController>();
     ComponentRegistry::Register<RopeManager>();

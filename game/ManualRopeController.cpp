@@ -2,7 +2,7 @@
 
 #include "engine/core/Screen.h"
 #include "game/PointerFeed.h"
-#include "game/RopeManager.h"
+#include "game/StageRun.h"
 
 namespace game {
 
@@ -10,13 +10,13 @@ void ManualRopeController::Start() {
     // Only the primary pointer is read (PointerFeed), so extra touches never drag.
     int w = engine::Screen::width();
     screenSizeRate = ReferenceWidth / static_cast<float>(w > 0 ? w : ReferenceWidth);
-    ropeManager = FindRopeManager();
+    run = GetComponentInParent<StageRun>();
 }
 
 void ManualRopeController::FixedUpdate() {
-    RopeManager* m = ropeManager.Get();
+    StageRun* m = run.Get();
     PointerSample p = PointerFeed::Current();
-    if ((m && (m->isTying || m->isTorn)) || !p.held) {
+    if ((m && (m->isTying() || m->isTorn())) || !p.held) {
         isTouching = false;
         return;
     }

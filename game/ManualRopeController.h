@@ -6,7 +6,7 @@
 
 namespace game {
 
-class RopeManager;
+class StageRun;
 
 class ManualRopeController : public engine::Component {
 public:
@@ -20,7 +20,7 @@ public:
     void FixedUpdate() override;
     unsigned UsedCallbacks() const override { return kFixedUpdate; }
 
-    engine::WeakRef<RopeManager> ropeManager;
+    engine::WeakRef<StageRun> run;  // none: the end is always free to drag
     engine::Vec3 prevMousePos;
     bool isTouching = false;
     float screenSizeRate = 1;

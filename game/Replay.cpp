@@ -6,8 +6,8 @@
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
-#include "game/ResultManager.h"
 #include "game/StageManager.h"
+#include "game/StageRun.h"
 
 namespace game {
 
@@ -121,22 +121,23 @@ void ReplayPlayer::FixedUpdate() {
 void ReplayPlayer::OnDestroy() { PointerFeed::SetOverride(std::nullopt); }
 
 void ReplayRecorder::FixedUpdate() {
-    engine::GameObject* sm = engine::GameObject::Find("StageManager");
-    StageManager* manager = sm ? sm->GetComponent<StageManager>() : nullptr;
+    StageManager* manager = engine::GameObject::FindObjectOfType<StageManager>();
     engine::GameObject* stage = manager ? manager->stageObject() : nullptr;
     if (stage != stage_.Get()) {
-        // A new attempt: the file keeps the latest one only.
+        // A new attempt: the file keeps the latest decided one, complete.
+        if (lastState_ != 0) Save();
         stage_ = stage;
         replay_ = Replay{};
         replay_.level = manager ? manager->current : 0;
         replay_.width = engine::Screen::width();
         replay_.height = engine::Screen::height();
         lastState_ = 0;
+        dirty_ = false;
     }
     replay_.samples.push_back(PointerFeed::Current());
     dirty_ = true;
-    ResultManager* rm = stage ? stage->GetComponent<ResultManager>() : nullptr;
-    int state = rm ? rm->state : 0;
+    StageRun* run = manager ? manager->run() : nullptr;
+    int state = run ? static_cast<int>(run->outcome()) : 0;
     if (state != lastState_) {
         lastState_ = state;
         Save();
@@ -145,10 +146,13 @@ void ReplayRecorder::FixedUpdate() {
 
 bool ReplayRecorder::Save() {
     if (file_.empty() || !dirty_ || replay_.width <= 0) return true;
+    const bool decided = lastState_ != 0;
+    if (!decided && savedDecided_) return true;  // keep the decided attempt on file
     if (!engine::WriteFileAtomic(file_, SerializeReplay(replay_))) return false;
     engine::Log::InfoF("Replay of level {0} saved to {1} ({2} steps)", replay_.level,
                        file_.string(), replay_.samples.size());
     dirty_ = false;
+    savedDecided_ = savedDecided_ || decided;
     return true;
 }
 

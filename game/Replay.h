@@ -46,8 +46,10 @@ private:
     int step_ = 0;
 };
 
-// Records the pointer of every physics step since the current stage was built; writes
-// the file whenever the stage's outcome is decided and when the recorder goes away.
+// Records the pointer of every physics step since the current stage was built. The file
+// keeps the latest attempt whose outcome was decided: it is written when an outcome is
+// decided (and again, with the steps after it, when the recorder goes away); an attempt
+// left undecided is only written when no attempt was decided yet.
 class ReplayRecorder : public engine::Component {
 public:
     void FixedUpdate() override;
@@ -66,6 +68,7 @@ private:
     engine::WeakRef<engine::GameObject> stage_;
     int lastState_ = 0;
     bool dirty_ = false;
+    bool savedDecided_ = false;  // the file holds a decided attempt
 };
 
 }  // namespace game

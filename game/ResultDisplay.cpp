@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/PersistentCall.h"
-#include "game/ResultManager.h"
 #include "game/StageManager.h"
+#include "game/StageRun.h"
 
 namespace game {
 
@@ -15,10 +15,13 @@ engine::GameObject* FindDescendant(engine::Transform& parent, const std::string&
     return nullptr;
 }
 
-void ResultDisplay::Start() {
-    engine::GameObject* sm = engine::GameObject::Find("StageManager");
-    stage = sm ? sm->GetComponent<StageManager>() : nullptr;
-    if (!stage) engine::Log::Error("ResultDisplay: no StageManager in the scene");
+void ResultDisplay::Reflect(engine::TypeTable<ResultDisplay>& t) {
+    t.Field("stage", &ResultDisplay::stage);
+    t.Field("panel", &ResultDisplay::panel);
+    t.Field("clearText", &ResultDisplay::clearText);
+    t.Field("failText", &ResultDisplay::failText);
+    t.Field("nextButton", &ResultDisplay::nextButton);
+    t.Field("retryButton", &ResultDisplay::retryButton);
 }
 
 void ResultDisplay::RegisterButtonMethods() {
@@ -26,25 +29,53 @@ void ResultDisplay::RegisterButtonMethods() {
     engine::MethodRegistry::Register<ResultDisplay>("RetryOnClick", [](ResultDisplay& d) { d.RetryOnClick(); });
 }
 
+void ResultDisplay::Unbind() {
+    if (StageRun* r = result.Get()) r->OnOutcome.Unsubscribe(token_);
+    token_ = 0;
+    result = nullptr;
+}
+
+void ResultDisplay::Start() {
+    if (!stage) {
+        engine::Log::Error("ResultDisplay: no stage manager (field \"stage\")");
+        return;
+    }
+    builtToken_ = stage->OnStageBuilt.Subscribe([this](StageRun&) { UpdateResultManager(); });
+    if (stage->run()) UpdateResultManager();  // built before this overlay started
+}
+
+void ResultDisplay::OnDestroy() {
+    Unbind();
+    if (stage) stage->OnStageBuilt.Unsubscribe(builtToken_);
+}
+
 void ResultDisplay::UpdateResultManager() {
-    engine::GameObject* s = engine::GameObject::FindWithTag("Stage");
-    result = s ? s->GetComponent<ResultManager>() : nullptr;
+    Unbind();
+    StageRun* r = stage ? stage->run() : nullptr;
+    result = r;
+    decided_ = false;
+    cleared_ = false;
     delay = ShowDelaySteps;
+    if (r)
+        token_ = r->OnOutcome.Subscribe([this](StageOutcome o, FailReason why) {
+            decided_ = true;
+            cleared_ = o == StageOutcome::Cleared;
+            if (failText) failText->text = FailReasonText(why);
+        });
 }
 
 void ResultDisplay::FixedUpdate() {
     if (delay > 0) {
-        ResultManager* r = result.Get();
-        if (r && r->state != ResultManager::InPlay) delay = delay - 1;
+        if (decided_) delay = delay - 1;
     } else if (delay == 0) {
         delay = -1;
-        Show("Panel", true);
-        ResultManager* r = result.Get();
-        if (r && r->state == ResultManager::Cleared) {
-            Show("ClearText", true);
-            Show("NextButton", true);
+        Show(panel, true);
+        if (cleared_) {
+            Show(clearText, true);
+            Show(nextButton, true);
         } else {
-            Show("RetryButton", true);
+            if (failText) Show(&failText->gameObject(), true);
+            Show(retryButton, true);
         }
     }
 }
@@ -56,22 +87,23 @@ void ResultDisplay::NextOnClick() {
 }
 
 void ResultDisplay::GoNext() {
-    if (StageManager* s = stage.Get()) s->NextStage();
-    Show("Panel", false);
-    Show("ClearText", false);
-    Show("NextButton", false);
+    Show(panel, false);
+    Show(clearText, false);
+    Show(nextButton, false);
+    if (StageManager* s = stage) s->NextStage();
 }
 
 void ResultDisplay::RetryOnClick() { DoReset(); }
 
 void ResultDisplay::DoReset() {
-    if (StageManager* s = stage.Get()) s->ResetStage();
-    Show("Panel", false);
-    Show("RetryButton", false);
+    Show(panel, false);
+    if (failText) Show(&failText->gameObject(), false);
+    Show(retryButton, false);
+    if (StageManager* s = stage) s->ResetStage();
 }
 
-void ResultDisplay::Show(const char* child, bool on) {
-    if (engine::GameObject* g = FindDescendant(transform(), child)) g->SetActive(on);
+void ResultDisplay::Show(engine::GameObject* g, bool on) {
+    if (g) g->SetActive(on);
 }
 
 }  // namespace game

@@ -1,28 +1,37 @@
 #pragma once
 // The result overlay: shows the panel a fixed number of physics steps after the stage's
-// outcome is decided, and handles "next" and "retry".
+// outcome is decided, says why a stage was lost, and handles "next" and "retry".
+//
+// "next" and "retry" act in NextOnClick and RetryOnClick (the buttons' authored listeners);
+// GoNext and DoReset are the work behind them, for a caller (an ad's callback) that has
+// already decided to move on.
+#include "engine/core/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "game/EngineTypes.h"
 
 namespace game {
 
-class ResultManager;
 class StageManager;
+class StageRun;
+enum class StageOutcome;
+enum class FailReason;
 
 class ResultDisplay : public engine::Component {
 public:
     static constexpr int ShowDelaySteps = 40;
 
-    static void Reflect(engine::TypeTable<ResultDisplay>&) {}
+    static void Reflect(engine::TypeTable<ResultDisplay>& t);
 
     // The buttons name these in their authored "onClick" lists.
     static void RegisterButtonMethods();
 
     void Start() override;
     void FixedUpdate() override;
+    void OnDestroy() override;
     unsigned UsedCallbacks() const override { return kFixedUpdate; }
 
-    // Binds to the stage now in the scene and re-arms the countdown.
+    // Binds to the stage now in the scene and re-arms the countdown; called on every build.
     void UpdateResultManager();
     void NextOnClick();
     void RetryOnClick();
@@ -32,12 +41,25 @@ public:
     // True once the panel is shown for the current stage.
     bool panelShown() const { return delay < 0; }
 
-    engine::WeakRef<ResultManager> result;
-    engine::WeakRef<StageManager> stage;
+    // Authored.
+    StageManager* stage = nullptr;
+    engine::GameObject* panel = nullptr;
+    engine::GameObject* clearText = nullptr;
+    engine::Text* failText = nullptr;  // shows the reason a stage was lost
+    engine::GameObject* nextButton = nullptr;
+    engine::GameObject* retryButton = nullptr;
+
+    engine::WeakRef<StageRun> result;
     int delay = ShowDelaySteps;
 
 private:
-    void Show(const char* child, bool on);
+    void Unbind();
+    static void Show(engine::GameObject* g, bool on);
+
+    engine::EventToken token_ = 0;
+    engine::EventToken builtToken_ = 0;
+    bool decided_ = false;
+    bool cleared_ = false;
 };
 
 // Finds a descendant by name, inactive ones included (depth first).

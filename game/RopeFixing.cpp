@@ -4,33 +4,41 @@
 
 #include "game/PinMotion.h"
 #include "game/RopeManager.h"
+#include "game/StageRun.h"
 
 namespace game {
 
-bool RopeFixing::IsTurntablePin() const { return name().find("Rotate") != std::string::npos; }
+bool RopeFixing::IsTurntablePin() const { return rotTable != nullptr; }
+
+bool RopeFixing::IsRopeEnd(const engine::GameObject& g) const {
+    RopeManager* m = rope.Get();
+    engine::Transform* end = m && m->rope ? m->rope->endAttachment() : nullptr;
+    return end ? &end->gameObject() == &g : g.name() == "End";
+}
 
 void RopeFixing::Start() {
-    ropeManager = FindRopeManager();
-    stage = engine::GameObject::FindWithTag("Stage");
-    if (IsTurntablePin() && transform().parent()) rotTable = transform().parent()->parent();
+    run = GetComponentInParent<StageRun>();
+    stage = run ? &run->gameObject() : nullptr;
+    rope = stage ? stage->GetComponentInChildren<RopeManager>(true) : nullptr;
+    if (!rotTable && name().find("Rotate") != std::string::npos && transform().parent())
+        rotTable = transform().parent()->parent();
 }
 
 void RopeFixing::OnTriggerEnter(engine::Collider& other) {
-    RopeManager* m = ropeManager.Get();
+    StageRun* m = run.Get();
     engine::GameObject& g = other.gameObject();
-    if (!m || m->isTying || g.name() != "End" || rotating != Idle) return;
+    if (!m || m->isTying() || rotating != Idle || !IsRopeEnd(g)) return;
     if (engine::Transform* p = transform().parent())
         if (PinMotion* motion = p->gameObject().GetComponent<PinMotion>()) motion->isMoving = false;
     engine::Vec3 pin = transform().position();
     g.transform().SetPosition({pin.x, g.transform().position().y, pin.z});
-    m->isTying = true;
     if (IsTurntablePin()) {
         rotating = Turning;
         ropeEnd = &g.transform();
         g.transform().SetParent(&transform(), true);
-        m->lastTying = false;
+        m->EndFixed(false);
     } else {
-        m->lastTying = true;
+        m->EndFixed(true);
     }
 }
 
@@ -53,15 +61,16 @@ float RopeFixing::TurnStep(float a, float b) {
 }
 
 void RopeFixing::FixedUpdate() {
-    RopeManager* m = ropeManager.Get();
-    if (rotating == Turning && m && !m->isTorn && rotTable) {
-        float a = m->rope ? RopeHeading(*m->rope) : 0;
+    StageRun* m = run.Get();
+    if (rotating == Turning && m && !m->isTorn() && rotTable) {
+        RopeManager* rm = rope.Get();
+        float a = rm && rm->rope ? RopeHeading(*rm->rope) : 0;
         float b = rotTable->localEulerAngles().y;
         if (b > 180) b -= 360;
         float c = std::fabs(a - b);
         if (c < ReleaseWithin) {
             rotating = Done;
-            m->isTying = false;
+            m->EndReleased();
             if (ropeEnd) ropeEnd->SetParent(stage ? &stage->transform() : nullptr, true);
             ropeEnd = nullptr;
         } else {

@@ -1,7 +1,8 @@
 #pragma once
-// A pin: a trigger that catches the rope's end "End". A plain pin fixes it for good; a
-// turntable pin (name containing "Rotate", two levels below the turntable) carries the end
-// round until the turntable points along the rope, then lets it go and sinks away.
+// A pin: a trigger that catches the rope's draggable end. A plain pin fixes it for good; a
+// turntable pin (its authored `turntable`, or in older content a name containing "Rotate"
+// two levels below the turntable) carries the end round until the turntable points along
+// the rope, then lets it go and sinks away. It reports both to its stage's StageRun.
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "game/EngineTypes.h"
@@ -9,6 +10,7 @@
 namespace game {
 
 class RopeManager;
+class StageRun;
 
 class RopeFixing : public engine::Component {
 public:
@@ -19,7 +21,7 @@ public:
     static constexpr float TurnGain = 0.02f;
     static constexpr float SinkTo = -18.0f;
 
-    static void Reflect(engine::TypeTable<RopeFixing>&) {}
+    static void Reflect(engine::TypeTable<RopeFixing>& t) { t.Field("turntable", &RopeFixing::rotTable); }
 
     void Start() override;
     void FixedUpdate() override;
@@ -32,14 +34,16 @@ public:
     // Degrees to turn this step from heading b towards a (the shorter way, 2 % of it).
     static float TurnStep(float a, float b);
 
-    engine::WeakRef<RopeManager> ropeManager;
-    engine::Transform* rotTable = nullptr;
+    engine::WeakRef<StageRun> run;
+    engine::WeakRef<RopeManager> rope;  // the stage's rope
+    engine::Transform* rotTable = nullptr;  // authored as "turntable"
     engine::GameObject* stage = nullptr;
     engine::Transform* ropeEnd = nullptr;
     int rotating = Idle;
 
 private:
     bool IsTurntablePin() const;
+    bool IsRopeEnd(const engine::GameObject& g) const;
 };
 
 }  // namespace game

@@ -3,26 +3,14 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "game/ResultManager.h"
+#include "game/Blade.h"
+#include "game/StageRun.h"
 #include "game/TargetScaler.h"
 
 namespace game {
 
-RopeManager* FindRopeManager() {
-    engine::GameObject* go = engine::GameObject::Find("Rope Solver");
-    return go ? go->GetComponent<RopeManager>() : nullptr;
-}
-
 void RopeManager::Start() {
-    isTying = false;
-    isTorn = false;
-    targets = engine::GameObject::FindGameObjectsWithTag("Enemy");
-    scaler.assign(targets.size(), nullptr);
-    for (size_t i = 0; i < targets.size(); ++i) {
-        scaler[i] = targets[i]->GetComponent<TargetScaler>();
-        if (!scaler[i])
-            engine::Log::ErrorF("RopeManager: target \"{0}\" has no TargetScaler", targets[i]->name());
-    }
+    run_ = GetComponentInParent<StageRun>();
     solver = GetComponent<engine::RopeSolver>();
     if (solver)
         subscription_ = solver->OnCollision.Subscribe(
@@ -45,8 +33,6 @@ void RopeManager::Start() {
     }
     std::erase(cursors, nullptr);
     initLength = rope->restLength();
-    result = transform().parent() ? transform().parent()->gameObject().GetComponent<ResultManager>()
-                                  : nullptr;
 }
 
 void RopeManager::OnDestroy() { Unsubscribe(); }
@@ -56,17 +42,27 @@ void RopeManager::Unsubscribe() {
     subscription_ = 0;
 }
 
+bool RopeManager::isTorn() const {
+    StageRun* r = run_.Get();
+    return r ? r->isTorn() : tornWithoutRun_;
+}
+
 void RopeManager::ApplyAtEveryCursor(float d) {
     for (engine::RopeCursor* c : cursors) c->ChangeLength(rope->restLength() + d);
 }
 
 void RopeManager::FixedUpdate() {
     if (!rope) return;
-    if (!isTorn) {
-        if (isTying) {
-            if (lastTying) tyingTime = tyingTime + 1;
-            float r = rope->restLength();
-            if (r > initLength + TightenMargin && rope->CalculateLength() < r * TightenStretch &&
+    if (pendingCut_ >= 0) {
+        int at = pendingCut_;
+        pendingCut_ = -1;
+        TearRope(at);
+    }
+    StageRun* r = run_.Get();
+    if (!isTorn()) {
+        if (r && r->isTying()) {
+            float rest = rope->restLength();
+            if (rest > initLength + TightenMargin && rope->CalculateLength() < rest * TightenStretch &&
                 !cursors.empty()) {
                 size_t n = cursors.size();
                 cursors[0]->ChangeLength(rope->restLength() - TightenStep);
@@ -78,44 +74,42 @@ void RopeManager::FixedUpdate() {
             if (rope->CalculateLength() > rope->restLength() * GrowStretch &&
                 rope->activeParticleCount() < MaxParticles)
                 ApplyAtEveryCursor(GrowStep);
-            float l = rope->CalculateLength(), r = rope->restLength();
-            if (l < r * SlackStretch && r > initLength + SlackMargin) ApplyAtEveryCursor(-ShrinkStep);
+            float l = rope->CalculateLength(), rest = rope->restLength();
+            if (l < rest * SlackStretch && rest > initLength + SlackMargin) ApplyAtEveryCursor(-ShrinkStep);
         }
-        if (ext && tyingTime >= ThinFirstStep && tyingTime <= ThinLastStep &&
-            ext->thicknessScale() > ThinMin)
+        int t = r ? r->tyingTime() : 0;
+        if (ext && t >= ThinFirstStep && t <= ThinLastStep && ext->thicknessScale() > ThinMin)
             ext->SetThicknessScale(ext->thicknessScale() - ThinStep);
     }
     if (ext && initLength > 0) ext->SetTextureScale({ext->textureScale().x, rope->CalculateLength() / initLength});
 }
 
 void RopeManager::OnCollision(const std::vector<engine::RopeContact>& contacts) {
-    ResultManager* res = result.Get();
-    if (isTorn || (res && res->state == ResultManager::Cleared)) return;
+    StageRun* r = run_.Get();
+    if (isTorn() || pendingCut_ >= 0 || (r && r->outcome() == StageOutcome::Cleared)) return;
+    static const std::vector<TargetScaler*> none;
+    const std::vector<TargetScaler*>& targets = r ? r->targets() : none;
     std::vector<int> counts(targets.size(), 0);
     bool blade = false;
+    engine::PhysicsWorld* physics = engine::PhysicsWorld::Find();
     for (const engine::RopeContact& contact : contacts) {
-        engine::PhysicsWorld* physics = engine::PhysicsWorld::Find();
         engine::Collider* c = physics ? physics->ColliderAt(contact.collider) : nullptr;
-        engine::GameObject* g = c ? &c->gameObject() : nullptr;
-        if (!g) continue;
-        const std::string& n = g->name();
-        if (n.find("lade") != std::string::npos) {
+        if (!c) continue;
+        engine::GameObject& g = c->gameObject();
+        if (IsBlade(g)) {
             TearResistLimit = TearResistLimit + 1;
             if (TearResistLimit >= BladeReportsToCut && rope) {
                 int i = GetActorIndex(contact.particle);
-                if (i >= 2 && i < rope->activeParticleCount() - 2) TearRope(i);
+                if (i >= 2 && i < rope->activeParticleCount() - 2) pendingCut_ = i;
             }
             blade = true;
             break;
         }
-        if (n == "BindDetector") {
-            engine::Transform* parent = g->transform().parent();
-            for (size_t j = 0; j < targets.size(); ++j)
-                if (parent && &parent->gameObject() == targets[j]) counts[j] = counts[j] + 1;
-        }
+        for (size_t j = 0; j < targets.size(); ++j)
+            if (targets[j] && targets[j]->IsBindDetector(*c)) counts[j] = counts[j] + 1;
     }
-    for (size_t j = 0; j < scaler.size(); ++j)
-        if (scaler[j]) scaler[j]->bind = counts[j];
+    for (size_t j = 0; j < targets.size(); ++j)
+        if (targets[j]) targets[j]->bind = counts[j];
     if (!blade) TearResistLimit = 0;
 }
 
@@ -130,14 +124,11 @@ int RopeManager::GetActorIndex(int particle) const {
 
 void RopeManager::TearRope(int index) {
     Unsubscribe();
-    engine::Transform* stageRoot = transform().parent();
-    engine::Transform* floor = stageRoot ? stageRoot->Find("RopeFloor") : nullptr;
-    engine::GameObject* floorObject = floor ? &floor->gameObject() : engine::GameObject::Find("RopeFloor");
-    if (floorObject) floorObject->SetActive(false);
     if (mat) rope->SetCollisionMaterial(mat);
-    isTorn = true;
     rope->Tear(index);
     rope->RebuildConstraints();
+    if (StageRun* r = run_.Get()) r->RopeTorn();  // the floor gives way on this event
+    else tornWithoutRun_ = true;
 }
 
 }  // namespace game

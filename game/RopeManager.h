@@ -1,8 +1,8 @@
 #pragma once
 // Owns the stage's rope: grows it while the end is dragged, gives length back when slack,
 // tightens it once the end is fixed at a pin, thins the drawn tube, counts rope contacts
-// on each target's bind detector and cuts the rope when a blade keeps touching it.
-// Its public flags are the shared game state the other game components read.
+// on each target's bind detector and cuts the rope when a blade keeps touching it. It reads
+// the stage's state from its StageRun and reports the cut to it.
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -11,7 +11,7 @@
 
 namespace game {
 
-class ResultManager;
+class StageRun;
 class TargetScaler;
 
 class RopeManager : public engine::Component {
@@ -39,6 +39,9 @@ public:
     void Start() override;
     void FixedUpdate() override;
     void OnDestroy() override;
+    // Right after the stage run counts its step, so a cut found in the previous step's
+    // report takes effect before any other piece reads the rope.
+    int ExecutionOrder() const override { return -10; }
     unsigned UsedCallbacks() const override { return kFixedUpdate; }
 
     // Authored.
@@ -48,17 +51,17 @@ public:
     std::vector<engine::RopeCursor*> cursors;
     engine::RopeSolver* solver = nullptr;
     engine::ExtrudedRopeRenderer* ext = nullptr;
-    std::vector<engine::GameObject*> targets;
-    std::vector<TargetScaler*> scaler;
     float initLength = 0;
     int TearResistLimit = 0;
-    int tyingTime = 0;
-    bool isTying = false;
-    bool isTorn = false;
-    bool lastTying = false;
-    engine::WeakRef<ResultManager> result;
 
-    // The collision handler; public so a test can feed it a report.
+    StageRun* run() const { return run_.Get(); }
+    bool isTorn() const;
+    // The element a blade cut is waiting at, or -1.
+    int pendingCut() const { return pendingCut_; }
+
+    // The collision handler; public so a test can feed it a report. A cut it finds is only
+    // noted here and applied at the start of the next step: the report is raised inside
+    // the solver's step, which must not change the rope it is stepping.
     void OnCollision(const std::vector<engine::RopeContact>& contacts);
 
 private:
@@ -67,10 +70,10 @@ private:
     void ApplyAtEveryCursor(float d);
     void Unsubscribe();
 
+    engine::WeakRef<StageRun> run_;
     engine::EventToken subscription_ = 0;
+    int pendingCut_ = -1;
+    bool tornWithoutRun_ = false;  // a rope used outside any stage
 };
-
-// The stage's rope manager, found through the object "Rope Solver".
-RopeManager* FindRopeManager();
 
 }  // namespace game

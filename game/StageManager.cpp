@@ -4,7 +4,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/ProcessInstance.h"
 #include "framework/stage/StageScoreManager.h"
-#include "game/ResultDisplay.h"
+#include "game/StageRun.h"
 
 namespace game {
 
@@ -18,20 +18,12 @@ void StageManager::SetLaunchLevel(int level) {
 int StageManager::LaunchLevel() { return LaunchLevelSlot(); }
 
 void StageManager::Reflect(engine::TypeTable<StageManager>& t) {
-    t.Field("stage1", &StageManager::stage1);
-    t.Field("stage2", &StageManager::stage2);
-    t.Field("stage3", &StageManager::stage3);
-    t.Field("stage4", &StageManager::stage4);
-    t.Field("stage5", &StageManager::stage5);
-    t.Field("stage6", &StageManager::stage6);
-    t.Field("stage7", &StageManager::stage7);
-    t.Field("stage8", &StageManager::stage8);
-    t.Field("stage9", &StageManager::stage9);
-    t.Field("stage10", &StageManager::stage10);
-    t.Field("stage11", &StageManager::stage11);
-    t.Field("stage12", &StageManager::stage12);
-    t.Field("resDisp", &StageManager::resDisp);
+    t.Field("stages", &StageManager::listStage);
+    t.Field("levelLabel", &StageManager::levelLabel);
+    t.Field("hintLabel", &StageManager::hintLabel);
 }
+
+std::string StageManager::LevelText(int level) { return "LEVEL " + std::to_string(level); }
 
 void StageManager::Start() {
     stageScoreManager = &zk::StageScoreManager::Default();
@@ -41,15 +33,17 @@ void StageManager::Start() {
     // The launch report names the level actually played, so its record's start mark
     // matches the outcome that follows.
     stageScoreManager->StartStage(current);
-    for (engine::Template* t : {stage1, stage2, stage3, stage4, stage5, stage6, stage7, stage8,
-                                stage9, stage10, stage11, stage12})
-        listStage.push_back(t);
+    if (listStage.empty()) engine::Log::Error("StageManager: the stage list \"stages\" is empty");
     BuildStage();
+}
+
+void StageManager::OnDestroy() {
+    if (StageRun* r = run_.Get()) r->OnOutcome.Unsubscribe(outcomeToken_);
 }
 
 void StageManager::NextStage() {
     DestroyStage();
-    current = current + 1;
+    if (current < MaxLevel) current = current + 1;
     BuildStage();
     resetCount = 0;
     if (stageScoreManager) stageScoreManager->StartStage(current);
@@ -73,27 +67,50 @@ int StageManager::LevelToStageDataIndex(int level) const {
 }
 
 void StageManager::DestroyStage() {
-    // At once, so the tag lookup of the rebuilt stage finds only the new one.
+    if (StageRun* r = run_.Get()) r->OnOutcome.Unsubscribe(outcomeToken_);
+    run_ = nullptr;
+    outcomeToken_ = 0;
+    // At once, so nothing of the old stage is left for the new one to meet.
     if (engine::GameObject* old = stage.Get()) engine::DestroyImmediate(old);
     stage = nullptr;
+}
+
+void StageManager::ReportOutcome(int level, StageOutcome o) {
+    if (!stageScoreManager) return;
+    if (o == StageOutcome::Cleared)
+        stageScoreManager->Success(level, 1, resetCount);
+    else
+        stageScoreManager->Fail(level);
 }
 
 void StageManager::BuildStage() {
     int index = LevelToStageDataIndex(current);
     engine::Template* t =
         index < static_cast<int>(listStage.size()) ? listStage[static_cast<size_t>(index)] : nullptr;
+    StageRun* built = nullptr;
     if (!t) {
-        engine::Log::ErrorF("StageManager: no stage template in slot stage{0} for level {1}",
+        engine::Log::ErrorF("StageManager: no stage at position {0} of \"stages\" for level {1}",
                             index + 1, current);
     } else {
-        engine::GameObject* built = engine::Instantiate(*t, engine::Vec3{}, engine::Quat::Identity());
-        if (built) {
-            built->SetActive(true);
-            ReportMissingStageObjects(t->resourcePath(), *built);
+        engine::GameObject* root = engine::Instantiate(*t, engine::Vec3{}, engine::Quat::Identity());
+        if (root) {
+            root->SetActive(true);
+            ReportMissingStageObjects(t->resourcePath(), *root);
+            built = root->GetComponent<StageRun>();
+            if (!built)
+                engine::Log::ErrorF("Stage template \"{0}\" has no StageRun on its root", t->resourcePath());
         }
-        stage = built;
+        stage = root;
     }
-    if (resDisp) resDisp->UpdateResultManager();
+    run_ = built;
+    if (levelLabel) levelLabel->text = LevelText(current);
+    if (hintLabel) hintLabel->text = built ? built->hint : std::string();
+    if (built) {
+        const int level = current;
+        outcomeToken_ = built->OnOutcome.Subscribe(
+            [this, level](StageOutcome o, FailReason) { ReportOutcome(level, o); });
+    }
+    if (built) OnStageBuilt.Raise(*built);
 }
 
 int ReportMissingStageObjects(const std::string& templateName, engine::GameObject& stageRoot) {

@@ -1,23 +1,27 @@
 #include "game/TargetScaler.h"
 
 #include "engine/core/Log.h"
-#include "game/ResultManager.h"
-#include "game/RopeManager.h"
+#include "game/StageRun.h"
 
 namespace game {
 
 void TargetScaler::Start() {
-    ropeManager = FindRopeManager();
-    engine::GameObject* stage = engine::GameObject::FindWithTag("Stage");
-    result = stage ? stage->GetComponent<ResultManager>() : nullptr;
-    engine::Transform* t = transform().Find("BloodParticle");
-    ps = t ? t->gameObject().GetComponent<engine::ParticleSystem>() : nullptr;
+    run = GetComponentInParent<StageRun>();
+    if (StageRun* r = run.Get()) r->AddTarget(*this);
+    // Parts not named in the content are found by their conventional child names.
+    auto child = [this](const char* n) -> engine::GameObject* {
+        engine::Transform* t = transform().Find(n);
+        return t ? &t->gameObject() : nullptr;
+    };
+    if (!ps)
+        if (engine::GameObject* g = child("BloodParticle")) ps = g->GetComponent<engine::ParticleSystem>();
+    if (!range) range = child("TyingRange");
+    if (!root)
+        if (engine::GameObject* g = child("root")) root = g->GetComponent<engine::CapsuleCollider>();
+    if (!bindDetector)
+        if (engine::GameObject* g = child("BindDetector")) bindDetector = g->GetComponent<engine::Collider>();
     col = GetComponent<engine::CapsuleCollider>();
-    t = transform().Find("TyingRange");
-    range = t ? &t->gameObject() : nullptr;
     rig = GetComponent<engine::Rigidbody>();
-    t = transform().Find("root");
-    root = t ? t->gameObject().GetComponent<engine::CapsuleCollider>() : nullptr;
     fricMat = root ? root->material() : nullptr;
     if (!range || !rig || !root || !lower || !upper)
         engine::Log::ErrorF("TargetScaler on \"{0}\": incomplete target (needs TyingRange, a rigid "
@@ -34,17 +38,17 @@ void TargetScaler::SetRootMaterial(engine::PhysicMaterial* m) {
 }
 
 void TargetScaler::FixedUpdate() {
-    RopeManager* m = ropeManager.Get();
+    StageRun* m = run.Get();
     if (!m) return;
-    const int T = m->tyingTime;
-    const bool torn = m->isTorn;
+    const int T = m->tyingTime();
+    const bool torn = m->isTorn();
     const bool held = range && range->activeSelf();
 
-    if (m->isTying && (T > ReleaseAfter || !m->lastTying) && held && !torn) {
+    if (m->isTying() && (T > ReleaseAfter || !m->lastTying()) && held && !torn) {
         SetKinematic(false);
         range->SetActive(false);
     }
-    if (torn || (!m->isTying && range && !range->activeSelf())) {
+    if (torn || (!m->isTying() && range && !range->activeSelf())) {
         SetKinematic(true);
         if (!torn && range) range->SetActive(true);
     }
@@ -54,8 +58,7 @@ void TargetScaler::FixedUpdate() {
 
     if (!isDead && range && !range->activeSelf() && T >= RestTestFrom) {
         engine::Vec3 pos = transform().position();
-        ResultManager* res = result.Get();
-        if (res && res->state == ResultManager::InPlay && m->isTying && !torn &&
+        if (!m->decided() && m->isTying() && !torn &&
             engine::Distance(prevPos, pos) < RestDistance) {
             if (bind >= BindToKill) {
                 if (lower && upper) {
@@ -68,8 +71,7 @@ void TargetScaler::FixedUpdate() {
                     }
                 }
             } else if (T >= GiveUpFrom) {
-                res->state = ResultManager::Failed;
-                res->StageFailed();
+                m->TargetGaveUp(*this);
             }
         }
         prevPos = transform().position();
@@ -97,6 +99,7 @@ void TargetScaler::Die() {
     isJumping = true;
     jumpVec = {0, JumpStart, 0};
     SetKinematic(true);
+    if (StageRun* r = run.Get()) r->TargetKnockedOut(*this);
 }
 
 }  // namespace game

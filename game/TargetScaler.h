@@ -2,14 +2,14 @@
 // A target character: held until the rope's end is fixed, then released to be dragged;
 // squeezed while it rests tightly bound, then knocked out with blood, a jump and the
 // "Tied" animation. A target that rests late without being bound tightly fails the stage.
+// It follows the timeline of its stage's StageRun and reports its knock-out to it.
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "game/EngineTypes.h"
 
 namespace game {
 
-class RopeManager;
-class ResultManager;
+class StageRun;
 
 class TargetScaler : public engine::Component {
 public:
@@ -31,11 +31,18 @@ public:
         t.Field("lower", &TargetScaler::lower);
         t.Field("upper", &TargetScaler::upper);
         t.Field("noFricMat", &TargetScaler::noFricMat);
+        t.Field("ps", &TargetScaler::ps);
+        t.Field("range", &TargetScaler::range);
+        t.Field("root", &TargetScaler::root);
+        t.Field("bindDetector", &TargetScaler::bindDetector);
     }
 
     void Start() override;
     void FixedUpdate() override;
     unsigned UsedCallbacks() const override { return kFixedUpdate; }
+
+    // The collider the rope touches when it is wrapped round this target.
+    bool IsBindDetector(const engine::Collider& c) const { return bindDetector && &c == bindDetector; }
 
     engine::ParticleSystem* ps = nullptr;
     engine::Transform* lower = nullptr;
@@ -47,8 +54,8 @@ public:
     int bind = 0;
     bool isDead = false;
     engine::CapsuleCollider* root = nullptr;
-    engine::WeakRef<RopeManager> ropeManager;
-    engine::WeakRef<ResultManager> result;
+    engine::Collider* bindDetector = nullptr;
+    engine::WeakRef<StageRun> run;
     engine::Rigidbody* rig = nullptr;
     engine::Vec3 prevPos;
     bool isJumping = false;

@@ -10,7 +10,8 @@
 #include "game/ManualRopeController.h"
 #include "game/PinMotion.h"
 #include "game/PointerFeed.h"
-#include "game/RopeManager.h"
+#include "game/StageManager.h"
+#include "game/StageRun.h"
 #include "game/SpriteFlasher.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -24,8 +25,9 @@ class InputTest : public testing::GameTest {
 protected:
     ManualRopeController* MakeEnd(int screenWidth) {
         engine::Screen::SetSize(screenWidth, screenWidth * 16 / 9);
-        GameObject* solver = GameObject::Create("Rope Solver");
-        rope = solver->AddComponent<RopeManager>();
+        GameObject* stage = GameObject::Create("Stage");
+        run = stage->AddComponent<StageRun>();
+        GameObject* solver = GameObject::Create("Rope Solver", &stage->transform());
         end = GameObject::Create("End", &solver->transform());
         end->transform().SetPosition({0, 14.8f, 0});
         return end->AddComponent<ManualRopeController>();
@@ -34,7 +36,7 @@ protected:
     void Release() { PointerFeed::SetOverride(PointerSample{{0, 0}, false}); }
     Vec3 Pos() const { return end->transform().position(); }
 
-    RopeManager* rope = nullptr;
+    StageRun* run = nullptr;
     GameObject* end = nullptr;
 };
 
@@ -72,11 +74,11 @@ TEST_F(InputTest, ReleaseAndFixedEndStopTheDragAndTheFirstFreeStepOnlyRecords) {
     Steps(1);
     Hold(100, 100);
     Steps(1);
-    rope->isTying = true;  // fixed at a pin while the finger stays down
+    run->EndFixed(true);  // fixed at a pin while the finger stays down
     Hold(300, 100);
     Steps(2);
     EXPECT_FLOAT_EQ(Pos().x, 0);
-    rope->isTying = false;  // a turntable let it go
+    run->EndReleased();  // a turntable let it go
     Hold(500, 100);
     Steps(1);
     EXPECT_FLOAT_EQ(Pos().x, 0);  // records only
@@ -88,7 +90,7 @@ TEST_F(InputTest, ReleaseAndFixedEndStopTheDragAndTheFirstFreeStepOnlyRecords) {
     Hold(800, 100);
     Steps(1);
     EXPECT_NEAR(Pos().x, 0.5f, 1e-5f);  // a new drag starts by recording again
-    rope->isTorn = true;
+    run->RopeTorn();
     Hold(1000, 100);
     Steps(1);
     EXPECT_NEAR(Pos().x, 0.5f, 1e-5f);
@@ -167,8 +169,9 @@ TEST_F(SpriteFlasherTest, SlowerSpeedTakesLonger) {
 class CameraTest : public testing::GameTest {
 protected:
     void Make(Vec3 camEuler, Vec3 cam2Euler) {
-        GameObject* solver = GameObject::Create("Rope Solver");
-        rope = solver->AddComponent<RopeManager>();
+        AddTemplate("CameraStages/Plain", R"({"name": "Plain", "components": [{"type": "StageRun"}]})");
+        stages = GameObject::Create("StageManager")->AddComponent<StageManager>();
+        stages->listStage = {engine::Resources::Load<engine::Template>("CameraStages/Plain")};
         GameObject* c2 = GameObject::Create("cam2");
         c2->transform().SetPosition({1, 20, -2});
         c2->transform().SetLocalEulerAngles(cam2Euler);
@@ -180,8 +183,10 @@ protected:
         cam->AddComponent<engine::Camera>()->fieldOfView = 50;
         controller = cam->AddComponent<CameraController>();
         controller->cam2 = cam2;
+        controller->stages = stages;
     }
-    RopeManager* rope = nullptr;
+    StageRun* Run() const { return stages->run(); }
+    StageManager* stages = nullptr;
     GameObject* cam = nullptr;
     CameraController* controller = nullptr;
 };
@@ -198,11 +203,10 @@ TEST_F(CameraTest, GlidesTwentyStepsAtAPlainPinThenShakesOnceAtStepThirtyOne) {
     Make({60, 0, 0}, {65, 0, 0});
     Steps(5);
     EXPECT_EQ(cam->transform().position(), (Vec3{0, 24, -6}));  // waits while the end is free
-    rope->isTying = true;
-    rope->lastTying = false;  // a turntable pin: no glide
+    Run()->EndFixed(false);  // a turntable pin: no glide
     Steps(3);
     EXPECT_EQ(controller->count, 0);
-    rope->lastTying = true;
+    Run()->EndFixed(true);
     Steps(20);
     Vec3 p = cam->transform().position();
     EXPECT_NEAR(p.x, 1, 1e-4f);
@@ -225,14 +229,13 @@ TEST_F(CameraTest, GlidesTwentyStepsAtAPlainPinThenShakesOnceAtStepThirtyOne) {
 
 TEST_F(CameraTest, ARebuiltStageSendsTheCameraBackToItsStartingPose) {
     Make({60, 0, 0}, {65, 0, 0});
-    rope->isTying = true;
-    rope->lastTying = true;
+    Steps(1);
+    Run()->EndFixed(true);
     Steps(10);
-    engine::DestroyImmediate(&rope->gameObject());
-    GameObject* solver = GameObject::Create("Rope Solver");
-    RopeManager* fresh = solver->AddComponent<RopeManager>();
+    stages->ResetStage();
+    StageRun* fresh = Run();
     Steps(2);
-    EXPECT_EQ(controller->ropeManager.Get(), fresh);
+    EXPECT_EQ(controller->run.Get(), fresh);
     EXPECT_NEAR(cam->transform().position().y, 24, 1e-4f);
     EXPECT_NEAR(cam->GetComponent<engine::Camera>()->fieldOfView, 50, 1e-4f);
     EXPECT_EQ(controller->count, 0);

@@ -12,7 +12,7 @@
 #include "game/GameApp.h"
 #include "game/Replay.h"
 #include "game/ResultDisplay.h"
-#include "game/ResultManager.h"
+#include "game/StageRun.h"
 #include "game/StageManager.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -63,7 +63,7 @@ TEST_F(NextAfterClearTest, StoresTheLevelAndTheRecords) {
     ASSERT_TRUE(replay) << error;
     ReplayOutcome r = PlayReplayHeadless(*host, *replay, 0);  // no level given: the stored one, 1
     ASSERT_EQ(r.level, 1);
-    ASSERT_EQ(r.state, ResultManager::Cleared);
+    ASSERT_EQ(r.state, 1);
     auto* display = engine::GameObject::FindObjectOfType<ResultDisplay>();
     ASSERT_NE(display, nullptr);
     EXPECT_TRUE(display->panelShown());
@@ -91,7 +91,7 @@ TEST_F(NextAfterClearTest, StoresTheLevelAndTheRecords) {
     EXPECT_EQ(scores.MaxClearStageID(), 1);
     EXPECT_EQ(scores.LastPlayStageID(), 2);
     // The next stage is built and in play.
-    auto* sm = engine::GameObject::Find("StageManager")->GetComponent<StageManager>();
+    auto* sm = engine::GameObject::FindObjectOfType<StageManager>();
     EXPECT_EQ(sm->current, 2);
     EXPECT_EQ(engine::GameObject::FindGameObjectsWithTag("Stage").size(), 1u);
 }
@@ -109,7 +109,7 @@ TEST_F(RetryAfterFailTest, RetryButtonRebuildsTheLevelAndCountsTheRestart) {
     auto replay = LoadReplayFile(ReplayDir() / "fail_loose.json", &error);
     ASSERT_TRUE(replay) << error;
     ReplayOutcome r = PlayReplayHeadless(*host, *replay, 1);
-    ASSERT_EQ(r.state, ResultManager::Failed);
+    ASSERT_EQ(r.state, 2);
     auto* display = engine::GameObject::FindObjectOfType<ResultDisplay>();
     engine::GameObject* retry = FindDescendant(display->transform(), "RetryButton");
     ASSERT_TRUE(retry && retry->activeInHierarchy());
@@ -117,7 +117,7 @@ TEST_F(RetryAfterFailTest, RetryButtonRebuildsTheLevelAndCountsTheRestart) {
     engine::Vec3 c[4];
     retry->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
     host->Click({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
-    auto* sm = engine::GameObject::Find("StageManager")->GetComponent<StageManager>();
+    auto* sm = engine::GameObject::FindObjectOfType<StageManager>();
     EXPECT_EQ(sm->current, 1);
     EXPECT_EQ(sm->resetCount, 1);
     EXPECT_FALSE(retry->activeInHierarchy());
@@ -126,8 +126,7 @@ TEST_F(RetryAfterFailTest, RetryButtonRebuildsTheLevelAndCountsTheRestart) {
     ASSERT_TRUE(one);
     EXPECT_EQ(one->playCount, 2);  // the failed play and the restart
     EXPECT_EQ(one->clearCount, 0);
-    ResultManager* fresh = sm->stageObject()->GetComponent<ResultManager>();
-    EXPECT_EQ(fresh->state, ResultManager::InPlay);
+    EXPECT_EQ(sm->run()->outcome(), StageOutcome::Undecided);
 }
 
 }  // namespace

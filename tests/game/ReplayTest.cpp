@@ -7,7 +7,10 @@
 #include "engine/core/Screen.h"
 #include "game/GameApp.h"
 #include "game/PointerFeed.h"
+#include "engine/core/PlayerPrefs.h"
 #include "game/Replay.h"
+#include "game/StageManager.h"
+#include "game/StageRun.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game {
@@ -111,22 +114,30 @@ TEST_F(ReplayPlayerTest, ResultLineFormat) {
 namespace game {
 namespace {
 
-class ReplayRecorderTest : public testing::GameTest {};
+class ReplayRecorderTest : public testing::GameTest {
+protected:
+    // Level 1 has no targets and clears in its first frame; level 2 holds a target that is
+    // never tied, so it stays undecided.
+    ReplayRecorder* Make() {
+        AddTemplate("RecStages/Empty", R"({"name": "Empty", "components": [{"type": "StageRun"}],
+            "children": [{"name": "Rope Solver", "children": [{"name": "Start"}, {"name": "End"}]}]})");
+        AddTemplate("RecStages/Open", R"({"name": "Open", "components": [{"type": "StageRun"}],
+            "children": [{"name": "Rope Solver", "children": [{"name": "Start"}, {"name": "End"}]},
+                         {"name": "Enemy", "components": [{"type": "TargetScaler"}]}]})");
+        auto scene = engine::ParseJson(R"({"objects": [{"name": "StageManager", "components": [{"type": "StageManager",
+            "stages": ["RecStages/Empty", "RecStages/Open"]}]}]})");
+        EXPECT_TRUE(scene);
+        EXPECT_EQ(engine::BuildScene(*scene, "recorder scene"), 0);
+        file = dataDir / "rec.json";
+        auto* rec = engine::GameObject::Create("Recorder")->AddComponent<ReplayRecorder>();
+        rec->SetFile(file);
+        return rec;
+    }
+    std::filesystem::path file;
+};
 
 TEST_F(ReplayRecorderTest, RecordsTheLatestAttemptWithTheScreenSizeAndSavesOnTheOutcome) {
-    // A stage without targets clears in its first frame, so the outcome comes at once.
-    AddTemplate("RecStages/Empty", R"({"name": "Empty", "tag": "Stage", "components": [{"type": "ResultManager"}],
-        "children": [{"name": "Rope Solver", "components": [{"type": "RopeManager"}],
-                      "children": [{"name": "Start"}, {"name": "End"}]}]})");
-    std::string slots;
-    for (int i = 1; i <= 12; ++i) slots += "\"stage" + std::to_string(i) + "\": \"RecStages/Empty\", ";
-    auto scene = engine::ParseJson(R"({"objects": [{"name": "StageManager", "components": [{"type": "StageManager", )" +
-                                   slots.substr(0, slots.size() - 2) + "}]}]}");
-    ASSERT_TRUE(scene);
-    ASSERT_EQ(engine::BuildScene(*scene, "recorder scene"), 0);
-    std::filesystem::path file = dataDir / "rec.json";
-    auto* rec = engine::GameObject::Create("Recorder")->AddComponent<ReplayRecorder>();
-    rec->SetFile(file);
+    auto* rec = Make();
     host->PointerDown({100, 200});
     Steps(1);
     host->PointerMove({110, 230});
@@ -145,6 +156,34 @@ TEST_F(ReplayRecorderTest, RecordsTheLatestAttemptWithTheScreenSizeAndSavesOnThe
     EXPECT_FALSE(r->samples[0].held);
     EXPECT_EQ(r->samples[1], (PointerSample{{100, 200}, true}));
     EXPECT_EQ(r->samples[2], (PointerSample{{110, 230}, true}));
+}
+
+TEST_F(ReplayRecorderTest, QuittingDuringAnUndecidedAttemptKeepsTheDecidedOne) {
+    auto* rec = Make();
+    host->PointerDown({100, 200});
+    Steps(3);  // level 1 cleared and written
+    auto* manager = engine::GameObject::FindObjectOfType<StageManager>();
+    manager->NextStage();
+    Steps(5);
+    ASSERT_EQ(manager->run()->outcome(), StageOutcome::Undecided);
+    engine::DestroyImmediate(&rec->gameObject());
+    std::string error;
+    auto r = LoadReplayFile(file, &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->level, 1);
+    EXPECT_EQ(r->samples.size(), 3u);
+}
+
+TEST_F(ReplayRecorderTest, AnUndecidedAttemptIsWrittenWhileNoneWasDecided) {
+    engine::PlayerPrefs::SetInt("Level", 2);
+    auto* rec = Make();
+    Steps(4);
+    engine::DestroyImmediate(&rec->gameObject());
+    std::string error;
+    auto r = LoadReplayFile(file, &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->level, 2);
+    EXPECT_EQ(r->samples.size(), 4u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/PinMotion.h"
 #include "game/RopeFixing.h"
 #include "game/RopeManager.h"
+#include "game/StageRun.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game {
@@ -31,7 +32,7 @@ protected:
     void Make(Vec3 start, Vec3 end, float length = 0) {
         std::string len = length > 0 ? R"(, "length": )" + engine::ToText(length) : std::string();
         auto v = [](Vec3 p) { return "[" + engine::ToText(p.x) + ", " + engine::ToText(p.y) + ", " + engine::ToText(p.z) + "]"; };
-        stage = Build(R"({"name": "Stage", "tag": "Stage", "children": [
+        stage = Build(R"({"name": "Stage", "tag": "Stage", "components": [{"type": "StageRun"}], "children": [
             {"name": "Rope Solver", "components": [{"type": "RopeSolver", "gravity": [0, 0, 0]},
                 {"type": "RopeManager", "rope": "Rope Solver/Rope"}], "children": [
                 {"name": "Start", "position": )" + v(start) + R"(},
@@ -44,10 +45,14 @@ protected:
                 {"name": "Pin", "components": [{"type": "RopeFixing"}, {"type": "SphereCollider", "isTrigger": true}]}]},
             {"name": "Turntable", "position": [3, 0, -1], "children": [{"name": "PinBase", "position": [0, 0, 1], "children": [
                 {"name": "RotatePin", "components": [{"type": "RopeFixing"}, {"type": "SphereCollider", "isTrigger": true}]}]}]},
+            {"name": "Spinner", "position": [-3, 0, -1], "children": [{"name": "Base", "children": [
+                {"name": "Hook", "components": [{"type": "RopeFixing", "turntable": "Spinner"},
+                    {"type": "SphereCollider", "isTrigger": true}]}]}]},
             {"name": "Other", "components": [{"type": "SphereCollider"}]}]})");
         ASSERT_NE(stage, nullptr);
         Steps(1);
-        manager = FindRopeManager();
+        manager = stage->GetComponentInChildren<RopeManager>();
+        run = stage->GetComponent<StageRun>();
         endObject = &stage->transform().Find("Rope Solver/End")->gameObject();
         plain = stage->transform().Find("Pin")->gameObject().GetComponent<RopeFixing>();
         moving = stage->transform().Find("Mover/Pin")->gameObject().GetComponent<RopeFixing>();
@@ -59,6 +64,7 @@ protected:
 
     GameObject* stage = nullptr;
     RopeManager* manager = nullptr;
+    StageRun* run = nullptr;
     GameObject* endObject = nullptr;
     RopeFixing *plain = nullptr, *moving = nullptr, *turn = nullptr;
     engine::Transform* table = nullptr;
@@ -67,10 +73,10 @@ protected:
 TEST_F(RopeFixingTest, PlainPinSnapsTheEndAndFixesItOnce) {
     Make({0, 1, 0}, {0, 1, 2});
     Enter(plain, &stage->transform().Find("Other")->gameObject());
-    EXPECT_FALSE(manager->isTying);  // only "End" is caught
+    EXPECT_FALSE(run->isTying());  // only the rope's end is caught
     Enter(plain, endObject);
-    EXPECT_TRUE(manager->isTying);
-    EXPECT_TRUE(manager->lastTying);
+    EXPECT_TRUE(run->isTying());
+    EXPECT_TRUE(run->lastTying());
     EXPECT_EQ(endObject->transform().position(), (Vec3{20, 1, 20}));  // keeps its height
     // Fixed already: another pin does nothing.
     Enter(moving, endObject);
@@ -82,7 +88,7 @@ TEST_F(RopeFixingTest, MovingPinStopsWhenItCatches) {
     Make({0, 1, 0}, {0, 1, 2});
     Enter(moving, endObject);
     EXPECT_FALSE(stage->transform().Find("Mover")->gameObject().GetComponent<PinMotion>()->isMoving);
-    EXPECT_TRUE(manager->isTying);
+    EXPECT_TRUE(run->isTying());
 }
 
 TEST_F(RopeFixingTest, ShortRopeTurnsTheTurntableTowardsHeadingZero) {
@@ -91,8 +97,8 @@ TEST_F(RopeFixingTest, ShortRopeTurnsTheTurntableTowardsHeadingZero) {
     EXPECT_EQ(RopeFixing::RopeHeading(*manager->rope), 0);
     table->SetLocalEulerAngles({0, 30, 0});
     Enter(turn, endObject);
-    EXPECT_TRUE(manager->isTying);
-    EXPECT_FALSE(manager->lastTying);
+    EXPECT_TRUE(run->isTying());
+    EXPECT_FALSE(run->lastTying());
     EXPECT_EQ(turn->rotating, RopeFixing::Turning);
     EXPECT_EQ(endObject->transform().parent(), &turn->transform());
     Steps(1);
@@ -115,7 +121,7 @@ TEST_F(RopeFixingTest, TurntableTurnsToTheRopeHeadingThenLetsGoAndSinks) {
     if (b > 180) b -= 360;
     EXPECT_LT(std::fabs(a - b), 3.0f);
     EXPECT_GT(std::fabs(b), 10.0f);  // it did turn
-    EXPECT_FALSE(manager->isTying);
+    EXPECT_FALSE(run->isTying());
     EXPECT_EQ(endObject->transform().parent(), &stage->transform());
     float y0 = turn->transform().parent()->localPosition().y;
     Steps(1);
@@ -123,7 +129,16 @@ TEST_F(RopeFixingTest, TurntableTurnsToTheRopeHeadingThenLetsGoAndSinks) {
     Steps(30);
     EXPECT_FLOAT_EQ(turn->transform().parent()->localPosition().y, -18);  // stops at -18
     Enter(turn, endObject);  // the same pin never catches again
-    EXPECT_FALSE(manager->isTying);
+    EXPECT_FALSE(run->isTying());
+}
+
+TEST_F(RopeFixingTest, AnAuthoredTurntableMakesATurntablePinWhateverItsName) {
+    Make({0, 1, 0}, {3, 1, 0});
+    auto* hook = stage->transform().Find("Spinner/Base/Hook")->gameObject().GetComponent<RopeFixing>();
+    Enter(hook, endObject);
+    EXPECT_EQ(hook->rotating, RopeFixing::Turning);
+    EXPECT_FALSE(run->lastTying());
+    EXPECT_EQ(hook->rotTable, stage->transform().Find("Spinner"));
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The rope manager's length control, thinning, texture stretch and collision handling,
-// against the real rope engine on a hand-built stage.
+// against the real rope engine on a hand-built stage, and the stage run's step count.
 #include <gtest/gtest.h>
 
 #include "engine/physics/Physics.h"
 #include "engine/rope/RopeModule.h"
-#include "game/ResultManager.h"
+#include "game/Blade.h"
 #include "game/RopeManager.h"
+#include "game/StageRun.h"
 #include "game/TargetScaler.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -17,12 +18,15 @@ using engine::GameObject;
 class RopeManagerTest : public testing::GameTest {
 protected:
     // A stage with a rope of `cursors` cursors from (0, 1, 0) to (endX, 1, 0) of rest `length`.
-    void Make(int cursors, float endX, float length, bool withTarget = true) {
+    // Without a run the rope stands outside any stage.
+    void Make(int cursors, float endX, float length, bool withTarget = true, bool withRun = true) {
         std::string cs;
         for (int i = 0; i < cursors; ++i)
             cs += R"(, {"type": "RopeCursor", "position": )" + engine::ToText(1.0f - static_cast<float>(i) / 100) + "}";
-        std::string t = R"({"name": "Stage", "tag": "Stage", "components": [{"type": "ResultManager"}], "children": [
-            {"name": "RopeFloor", "components": [{"type": "BoxCollider", "size": [200, 1, 20], "center": [0, -0.5, 0]}]},
+        std::string t = std::string(R"({"name": "Stage", "tag": "Stage", "components": [)") +
+                        (withRun ? R"({"type": "StageRun"})" : "") + R"(], "children": [
+            {"name": "RopeFloor", "components": [{"type": "BoxCollider", "size": [200, 1, 20], "center": [0, -0.5, 0]},
+                {"type": "RopeFloor"}]},
             {"name": "Rope Solver", "components": [{"type": "RopeSolver", "gravity": [0, 0, 0]},
                 {"type": "RopeManager", "rope": "Rope Solver/Rope", "mat": "TestRope/Torn"}], "children": [
                 {"name": "Start", "position": [0, 1, 0]},
@@ -33,14 +37,16 @@ protected:
         if (withTarget)
             t += R"(, {"name": "Enemy", "tag": "Enemy", "position": [0, 0, 5], "components": [{"type": "TargetScaler"}],
                       "children": [{"name": "BindDetector", "components": [{"type": "CapsuleCollider", "isTrigger": true}]}]},
-                     {"name": "Blade", "position": [0, 0, -5], "components": [{"type": "BoxCollider"}]})";
+                     {"name": "Blade", "position": [0, 0, -5], "components": [{"type": "BoxCollider"}]},
+                     {"name": "Saw", "position": [0, 0, -9], "components": [{"type": "BoxCollider"}, {"type": "Blade"}]})";
         t += "]}";
         engine::Resources::Add<engine::RopeCollisionMaterial>("TestRope/Torn", std::make_unique<engine::RopeCollisionMaterial>(0.9f));
         stage = Build(t);
         ASSERT_NE(stage, nullptr);
         Steps(1);
-        manager = FindRopeManager();
+        manager = stage->GetComponentInChildren<RopeManager>();
         ASSERT_NE(manager, nullptr);
+        run = stage->GetComponent<StageRun>();
         rope = manager->rope;
         ASSERT_NE(rope, nullptr);
         ASSERT_EQ(static_cast<int>(manager->cursors.size()), cursors);
@@ -55,7 +61,14 @@ protected:
     void Report(std::vector<engine::RopeContact> c) { manager->OnCollision(c); }
     engine::RopeContact Contact(int particle, const char* collider) { return {particle, ColliderOf(collider)}; }
 
+    // Counts steps at the pin up to T, as the run does once per physics step.
+    void CountTo(int T) {
+        while (run->tyingTime() < T) run->FixedUpdate();
+    }
+    TargetScaler* Target() const { return run->targets().at(0); }
+
     GameObject* stage = nullptr;
+    StageRun* run = nullptr;
     RopeManager* manager = nullptr;
     engine::Rope* rope = nullptr;
 };
@@ -65,8 +78,8 @@ TEST_F(RopeManagerTest, CursorsAreOrderedFromTheEnd) {
     ASSERT_EQ(manager->cursors.size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(manager->cursors[i]->position(), 1.0f - static_cast<float>(i) / 100, 1e-6f);
     EXPECT_FLOAT_EQ(manager->initLength, rope->restLength());
-    ASSERT_EQ(manager->targets.size(), 1u);
-    EXPECT_NE(manager->scaler[0], nullptr);
+    ASSERT_EQ(run->targets().size(), 1u);
+    EXPECT_NE(run->targets()[0], nullptr);
 }
 
 TEST_F(RopeManagerTest, StretchedFreeRopeGrowsByTheCursorCountUntilFourHundredEightyParticles) {
@@ -106,16 +119,10 @@ TEST_F(RopeManagerTest, SlackRopeLongerThanItsStartGivesLengthBack) {
 TEST_F(RopeManagerTest, FixedRopeTightensAndASingleCursorGetsTwoCalls) {
     Make(1, 2, 0, false);
     manager->cursors[0]->ChangeLength(manager->initLength + 3.0f);
-    manager->isTying = true;
-    manager->lastTying = true;
+    run->EndFixed(true);
     float before = rope->restLength();
     manager->FixedUpdate();
-    EXPECT_EQ(manager->tyingTime, 1);
     EXPECT_NEAR(rope->restLength(), before - 2 * 0.12f, 1e-4f);
-    // At a turntable pin the clock does not run.
-    manager->lastTying = false;
-    manager->FixedUpdate();
-    EXPECT_EQ(manager->tyingTime, 1);
     // Not longer than the start plus 1.6: no more tightening.
     manager->cursors[0]->ChangeLength(manager->initLength + 1.6f);
     before = rope->restLength();
@@ -123,31 +130,49 @@ TEST_F(RopeManagerTest, FixedRopeTightensAndASingleCursorGetsTwoCalls) {
     EXPECT_FLOAT_EQ(rope->restLength(), before);
 }
 
+TEST_F(RopeManagerTest, TheRunCountsStepsOnlyAtAPlainPinAndNeverBack) {
+    Make(1, 2, 0, false);
+    run->FixedUpdate();
+    EXPECT_EQ(run->tyingTime(), 0);  // free end
+    run->EndFixed(false);            // a turntable pin: the clock does not run
+    run->FixedUpdate();
+    EXPECT_EQ(run->tyingTime(), 0);
+    run->EndFixed(true);
+    run->FixedUpdate();
+    run->FixedUpdate();
+    EXPECT_EQ(run->tyingTime(), 2);
+    run->EndReleased();
+    run->FixedUpdate();
+    EXPECT_EQ(run->tyingTime(), 2);
+}
+
 TEST_F(RopeManagerTest, ThinsOnlyFromStepSixtyOneToEightyFour) {
     Make(1, 2, 0, false);
-    manager->isTying = true;
-    manager->lastTying = true;
-    const std::pair<int, bool> cases[] = {{60, false}, {61, true}, {84, true}, {85, false}};
-    for (auto [T, thins] : cases) {
+    run->EndFixed(true);
+    auto thinsAt = [&](int T) {
         manager->ext->SetThicknessScale(1.0f);
-        manager->tyingTime = T - 1;  // the step counts up first
+        CountTo(T);
         manager->FixedUpdate();
-        ASSERT_EQ(manager->tyingTime, T);
-        EXPECT_FLOAT_EQ(manager->ext->thicknessScale(), thins ? 1.0f - 0.023f : 1.0f) << T;
-    }
+        return manager->ext->thicknessScale() < 1.0f;
+    };
+    EXPECT_FALSE(thinsAt(60));
+    EXPECT_TRUE(thinsAt(61));
     // Stops at 0.7 or less, and goes on after the end is let go while the clock is in range.
+    CountTo(70);
+    run->EndReleased();
     manager->ext->SetThicknessScale(0.71f);
-    manager->tyingTime = 70;
-    manager->isTying = false;
     manager->FixedUpdate();
     EXPECT_FLOAT_EQ(manager->ext->thicknessScale(), 0.71f - 0.023f);
     manager->FixedUpdate();
     EXPECT_FLOAT_EQ(manager->ext->thicknessScale(), 0.71f - 0.023f);
+    run->EndFixed(true);
+    EXPECT_TRUE(thinsAt(84));
+    EXPECT_FALSE(thinsAt(85));
 }
 
 TEST_F(RopeManagerTest, TextureStretchFollowsTheMeasuredLengthEvenWhenTorn) {
     Make(1, 3, 0, false);
-    manager->isTorn = true;
+    run->RopeTorn();
     manager->FixedUpdate();
     EXPECT_NEAR(manager->ext->textureScale().y, rope->CalculateLength() / manager->initLength, 1e-5f);
 }
@@ -162,7 +187,8 @@ TEST_F(RopeManagerTest, BladeOnTwoReportsThenNoneDoesNotCut) {
     EXPECT_EQ(manager->TearResistLimit, 0);
     Report({Contact(p, "Blade")});
     Report({Contact(p, "Blade")});
-    EXPECT_FALSE(manager->isTorn);
+    manager->FixedUpdate();
+    EXPECT_FALSE(run->isTorn());
 }
 
 TEST_F(RopeManagerTest, ThirdConsecutiveBladeReportCutsTheRope) {
@@ -170,16 +196,56 @@ TEST_F(RopeManagerTest, ThirdConsecutiveBladeReportCutsTheRope) {
     engine::RopeSolver* solver = manager->solver;
     size_t handlers = solver->OnCollision.Count();
     int p = ParticleOfElement(10);
+    int torn = 0;
+    run->OnRopeTorn.Subscribe([&] { ++torn; });
     for (int i = 0; i < 3; ++i) Report({Contact(p, "Blade")});
-    EXPECT_TRUE(manager->isTorn);
+    // Noted in the report, applied at the start of the next step.
+    EXPECT_EQ(manager->pendingCut(), 10);
+    EXPECT_FALSE(run->isTorn());
+    EXPECT_EQ(rope->pieceCount(), 1);
+    EXPECT_TRUE(stage->transform().Find("RopeFloor")->gameObject().activeSelf());
+    Report({Contact(p, "Blade")});  // a report before the step cannot cut twice
+    manager->FixedUpdate();
+    EXPECT_TRUE(run->isTorn());
+    EXPECT_EQ(torn, 1);
+    EXPECT_EQ(manager->pendingCut(), -1);
     EXPECT_EQ(rope->pieceCount(), 2);
     EXPECT_FALSE(stage->transform().Find("RopeFloor")->gameObject().activeSelf());
     EXPECT_EQ(rope->collisionMaterial(), engine::Resources::Load<engine::RopeCollisionMaterial>("TestRope/Torn"));
     EXPECT_EQ(solver->OnCollision.Count(), handlers - 1);
     // Reports after the cut are ignored.
-    manager->scaler[0]->bind = 5;
+    Target()->bind = 5;
     Report({Contact(p, "BindDetector")});
-    EXPECT_EQ(manager->scaler[0]->bind, 5);
+    EXPECT_EQ(Target()->bind, 5);
+}
+
+TEST_F(RopeManagerTest, ABladeComponentCutsWhateverItsObjectIsCalled) {
+    Make(1, 3, 0);
+    int p = ParticleOfElement(10);
+    for (int i = 0; i < 3; ++i) Report({Contact(p, "Saw")});
+    manager->FixedUpdate();
+    EXPECT_TRUE(run->isTorn());
+}
+
+TEST_F(RopeManagerTest, ACutInTheSolversOwnReportTakesEffectInTheNextStep) {
+    Make(1, 3, 0);
+    // A blade lying across the rope's middle, touched by the real solver every step.
+    GameObject* saw = GameObject::Create("Saw", &stage->transform());
+    saw->transform().SetPosition({1.5f, 1, 0});
+    saw->AddComponent<engine::BoxCollider>()->SetSize({0.3f, 2, 2});
+    saw->AddComponent<Blade>();
+    int piecesWhenFound = 0;
+    manager->solver->OnCollision.Subscribe([&](engine::RopeSolver&, const std::vector<engine::RopeContact>&) {
+        if (manager->pendingCut() >= 0) piecesWhenFound = rope->pieceCount();
+    });
+    for (int i = 0; i < 10 && !run->isTorn(); ++i) Steps(1);
+    ASSERT_TRUE(run->isTorn());
+    EXPECT_EQ(rope->pieceCount(), 2);
+    EXPECT_EQ(piecesWhenFound, 1);  // whole while the solver reported; cut between two steps
+    EXPECT_FALSE(stage->transform().Find("RopeFloor")->gameObject().activeSelf());
+    Steps(1);
+    EXPECT_EQ(run->outcome(), StageOutcome::Failed);
+    EXPECT_EQ(run->failReason(), FailReason::CutByBlade);
 }
 
 TEST_F(RopeManagerTest, BladeAtEitherEndNeverCutsAndTheCountKeepsRising) {
@@ -191,7 +257,7 @@ TEST_F(RopeManagerTest, BladeAtEitherEndNeverCutsAndTheCountKeepsRising) {
         manager->TearResistLimit = 0;
         int p = ParticleOfElement(e);
         for (int i = 0; i < 4; ++i) Report({Contact(p, "Blade")});
-        EXPECT_FALSE(manager->isTorn) << e;
+        EXPECT_EQ(manager->pendingCut(), -1) << e;
         EXPECT_EQ(manager->TearResistLimit, 4) << e;
     }
 }
@@ -200,36 +266,38 @@ TEST_F(RopeManagerTest, BindContactsAfterABladeContactAreNotCounted) {
     Make(1, 3, 0);
     int p = ParticleOfElement(5);
     Report({Contact(p, "BindDetector"), Contact(p + 1, "BindDetector"), Contact(p, "Blade"), Contact(p + 2, "BindDetector")});
-    EXPECT_EQ(manager->scaler[0]->bind, 2);
+    EXPECT_EQ(Target()->bind, 2);
     EXPECT_EQ(manager->TearResistLimit, 1);
     Report({Contact(p, "BindDetector")});
-    EXPECT_EQ(manager->scaler[0]->bind, 1);
+    EXPECT_EQ(Target()->bind, 1);
     EXPECT_EQ(manager->TearResistLimit, 0);
     Report({});
-    EXPECT_EQ(manager->scaler[0]->bind, 0);
+    EXPECT_EQ(Target()->bind, 0);
 }
 
 TEST_F(RopeManagerTest, ClearedStageIgnoresReports) {
     Make(1, 3, 0);
-    manager->result->state = ResultManager::Cleared;
+    Target()->isDead = true;
+    run->TargetKnockedOut(*Target());
+    Steps(1);
+    ASSERT_EQ(run->outcome(), StageOutcome::Cleared);
     int p = ParticleOfElement(10);
     for (int i = 0; i < 5; ++i) Report({Contact(p, "Blade")});
-    EXPECT_FALSE(manager->isTorn);
+    manager->FixedUpdate();
+    EXPECT_FALSE(run->isTorn());
     EXPECT_EQ(manager->TearResistLimit, 0);
 }
 
-TEST_F(RopeManagerTest, StageWithoutTargetsOnlyWatchesBlades) {
-    Make(1, 3, 0, false);
-    EXPECT_TRUE(manager->targets.empty());
-    EXPECT_TRUE(manager->scaler.empty());
-    manager->result->state = ResultManager::InPlay;  // such a stage clears at once; watch it in play
+TEST_F(RopeManagerTest, RopeWithoutTargetsOnlyWatchesBlades) {
+    Make(1, 3, 0, false, false);  // outside a stage: a stage without targets clears at once
     GameObject* blade = GameObject::Create("SawBlade", &stage->transform());
     blade->AddComponent<engine::BoxCollider>();
     int p = ParticleOfElement(10);
     int index = blade->GetComponent<engine::Collider>()->index();
     ASSERT_GE(index, 0);
     for (int i = 0; i < 3; ++i) Report({{p, index}});
-    EXPECT_TRUE(manager->isTorn);
+    manager->FixedUpdate();
+    EXPECT_TRUE(manager->isTorn());
 }
 
 }  // namespace

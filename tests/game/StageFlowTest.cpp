@@ -1,14 +1,17 @@
 // Stage flow: level-to-template mapping, the stored level, restarts and continue counts,
-// the clear and failure decisions, and the result panel's countdown.
+// the clear and failure decisions with their events, the level label and the result
+// panel's countdown.
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "framework/stage/StageScoreManager.h"
+#include <climits>
+
 #include "game/ResultDisplay.h"
-#include "game/ResultManager.h"
 #include "game/RopeManager.h"
 #include "game/StageManager.h"
+#include "game/StageRun.h"
 #include "game/TargetScaler.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -25,14 +28,14 @@ protected:
             std::string n = std::to_string(i);
             AddTemplate("TestStages/Stage" + n,
                         R"({"name": "Stage)" + n + R"(", "tag": "Stage",
-                            "components": [{"type": "ResultManager"}],
+                            "components": [{"type": "StageRun"}],
                             "children": [{"name": "Rope Solver", "components": [{"type": "RopeManager"}],
                                           "children": [{"name": "Start"}, {"name": "End"}]},
                                          {"name": "Enemy", "tag": "Enemy", "components": [{"type": "TargetScaler"}]},
                                          {"name": "Marker)" + n + R"("}]})");
         }
         AddTemplate("TestStages/Empty", R"({"name": "Empty", "tag": "Stage",
-            "components": [{"type": "ResultManager"}],
+            "components": [{"type": "StageRun"}],
             "children": [{"name": "Rope Solver", "components": [{"type": "RopeManager"}],
                           "children": [{"name": "Start"}, {"name": "End"}]}]})");
     }
@@ -42,14 +45,18 @@ protected:
         for (int i = 1; i <= 12; ++i) {
             std::string path = "TestStages/Stage" + std::to_string(i);
             if (!slotOverride.empty() && i == 1) path = slotOverride;
-            slots += "\"stage" + std::to_string(i) + "\": \"" + path + "\", ";
+            slots += (i > 1 ? ", \"" : "\"") + path + "\"";
         }
         std::string scene = R"({"objects": [
-            {"name": "StageManager", "components": [{"type": "StageManager", )" + slots +
-                            R"("resDisp": "Result"}]},
-            {"name": "Result", "components": [{"type": "ResultDisplay"}], "children": [
+            {"name": "StageManager", "components": [{"type": "StageManager", "stages": [)" + slots +
+                            R"(], "levelLabel": "Label"}]},
+            {"name": "Label", "components": [{"type": "Text"}]},
+            {"name": "Result", "components": [{"type": "ResultDisplay", "stage": "StageManager",
+                "panel": "Result/Panel", "clearText": "Result/Panel/ClearText", "failText": "Result/Panel/FailText",
+                "nextButton": "Result/Panel/NextButton", "retryButton": "Result/Panel/RetryButton"}], "children": [
                 {"name": "Panel", "active": false, "children": [
                     {"name": "ClearText", "active": false},
+                    {"name": "FailText", "active": false, "components": [{"type": "Text"}]},
                     {"name": "NextButton", "active": false},
                     {"name": "RetryButton", "active": false}]}]}]})";
         auto j = engine::ParseJson(scene);
@@ -67,15 +74,17 @@ protected:
             if (stages[0]->transform().Find("Marker" + std::to_string(i))) return i;
         return 0;
     }
-    ResultManager* Result() const {
-        GameObject* s = GameObject::FindWithTag("Stage");
-        return s ? s->GetComponent<ResultManager>() : nullptr;
-    }
-    RopeManager* Rope() const { return FindRopeManager(); }
+    StageRun* Result() const { return manager->run(); }
     TargetScaler* Target() const {
         GameObject* s = GameObject::FindWithTag("Enemy");
         return s ? s->GetComponent<TargetScaler>() : nullptr;
     }
+    // What a target's death does to the stage, without the squeeze that leads to it.
+    void KnockOut(TargetScaler* t) {
+        t->isDead = true;
+        Result()->TargetKnockedOut(*t);
+    }
+    std::string Label() const { return GameObject::Find("Label")->GetComponent<engine::Text>()->text; }
     bool Shown(const char* n) const {
         auto* g = FindDescendant(display->transform(), n);
         return g && g->activeInHierarchy();
@@ -131,9 +140,9 @@ TEST_F(StageFlowTest, RetryTwiceThenClearCarriesContinueCountTwoAndNextResetsIt)
     EXPECT_EQ(manager->resetCount, 2);
     EXPECT_EQ(BuiltTemplate(), 5);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), 5);  // a restart stores nothing
-    Target()->isDead = true;
+    KnockOut(Target());
     Steps(1);
-    ASSERT_EQ(Result()->state, ResultManager::Cleared);
+    ASSERT_EQ(Result()->outcome(), StageOutcome::Cleared);
     auto r = Record(5);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->clearCount, 1);
@@ -144,7 +153,7 @@ TEST_F(StageFlowTest, RetryTwiceThenClearCarriesContinueCountTwoAndNextResetsIt)
     EXPECT_EQ(manager->current, 6);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), 6);
     Steps(1);
-    Target()->isDead = true;
+    KnockOut(Target());
     Steps(1);
     ASSERT_TRUE(Record(6));
     EXPECT_EQ(Record(6)->lastContinueCount, 0);
@@ -153,9 +162,8 @@ TEST_F(StageFlowTest, RetryTwiceThenClearCarriesContinueCountTwoAndNextResetsIt)
 
 TEST_F(StageFlowTest, StageWithoutTargetsIsClearedInItsFirstFrame) {
     LoadScene("TestStages/Empty");
-    ASSERT_NE(Rope(), nullptr);
-    EXPECT_TRUE(Rope()->scaler.empty());
-    EXPECT_EQ(Result()->state, ResultManager::Cleared);
+    EXPECT_TRUE(Result()->targets().empty());
+    EXPECT_EQ(Result()->outcome(), StageOutcome::Cleared);
 }
 
 TEST_F(StageFlowTest, TornInTheFrameAllTargetsDiedCountsAsFailed) {
@@ -163,12 +171,13 @@ TEST_F(StageFlowTest, TornInTheFrameAllTargetsDiedCountsAsFailed) {
     LoadScene();
     TargetScaler* target = Target();
     Steps(3);
-    ASSERT_EQ(Result()->state, ResultManager::InPlay);
+    ASSERT_EQ(Result()->outcome(), StageOutcome::Undecided);
     // Both in one physics step, before the frame's result test.
-    target->isDead = true;
-    Rope()->isTorn = true;
+    KnockOut(target);
+    Result()->RopeTorn();
     Steps(1);
-    EXPECT_EQ(Result()->state, ResultManager::Failed);
+    EXPECT_EQ(Result()->outcome(), StageOutcome::Failed);
+    EXPECT_EQ(Result()->failReason(), FailReason::CutByBlade);
     auto r = Record(3);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->clearCount, 0);
@@ -178,20 +187,20 @@ TEST_F(StageFlowTest, LivingTargetKeepsTheStageInPlay) {
     LoadScene();
     TargetScaler* alive = Target();
     Steps(3);
-    ASSERT_EQ(Rope()->scaler.size(), 1u);
-    EXPECT_EQ(Result()->state, ResultManager::InPlay);
-    alive->isDead = true;
+    ASSERT_EQ(Result()->targets().size(), 1u);
+    EXPECT_EQ(Result()->outcome(), StageOutcome::Undecided);
+    KnockOut(alive);
     Steps(1);
-    EXPECT_EQ(Result()->state, ResultManager::Cleared);
+    EXPECT_EQ(Result()->outcome(), StageOutcome::Cleared);
 }
 
 TEST_F(StageFlowTest, PanelShowsOnTheFortyFirstStepAfterTheOutcome) {
     LoadScene();
     Steps(5);
     EXPECT_EQ(display->delay, 40);  // nothing counts while in play
-    Rope()->isTorn = true;
+    Result()->RopeTorn();
     Steps(1);  // decided in this frame's update, after its physics step
-    ASSERT_EQ(Result()->state, ResultManager::Failed);
+    ASSERT_EQ(Result()->outcome(), StageOutcome::Failed);
     Steps(40);
     EXPECT_EQ(display->delay, 0);
     EXPECT_FALSE(Shown("Panel"));
@@ -201,6 +210,8 @@ TEST_F(StageFlowTest, PanelShowsOnTheFortyFirstStepAfterTheOutcome) {
     EXPECT_TRUE(Shown("RetryButton"));
     EXPECT_FALSE(Shown("NextButton"));
     EXPECT_FALSE(Shown("ClearText"));
+    EXPECT_TRUE(Shown("FailText"));
+    EXPECT_EQ(display->failText->text, "Cut by a blade");
     display->RetryOnClick();
     EXPECT_FALSE(Shown("Panel"));
     EXPECT_FALSE(Shown("RetryButton"));
@@ -209,7 +220,7 @@ TEST_F(StageFlowTest, PanelShowsOnTheFortyFirstStepAfterTheOutcome) {
 
 TEST_F(StageFlowTest, ClearShowsNextAndNextHidesThePanel) {
     LoadScene();
-    Target()->isDead = true;
+    KnockOut(Target());
     Steps(42);
     EXPECT_TRUE(Shown("ClearText"));
     EXPECT_TRUE(Shown("NextButton"));
@@ -222,12 +233,11 @@ TEST_F(StageFlowTest, ClearShowsNextAndNextHidesThePanel) {
 
 TEST_F(StageFlowTest, TemplateWithoutRopeSolverIsReportedAndTheGameRuns) {
     AddTemplate("TestStages/Broken", R"({"name": "Broken", "tag": "Stage",
-                                         "components": [{"type": "ResultManager"}]})");
+                                         "components": [{"type": "StageRun"}]})");
     LoadScene("TestStages/Broken");
     EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error,
                                       "Stage template \"TestStages/Broken\" lacks the object \"Rope Solver\""));
-    Steps(50);
-    EXPECT_EQ(Result()->state, ResultManager::InPlay);  // undecidable, but running
+    Steps(50);  // the game keeps running on the broken stage
     display->RetryOnClick();
     EXPECT_EQ(GameObject::FindGameObjectsWithTag("Stage").size(), 1u);
 }
@@ -239,6 +249,89 @@ TEST_F(StageFlowTest, TemplateWithoutEndIsReportedByName) {
     EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error,
                                       "Stage template \"TestStages/NoEnd\" lacks the object \"Rope Solver/End\""));
     EXPECT_FALSE(engine::Log::Contains(engine::LogLevel::Error, "lacks the object \"Rope Solver/Start\""));
+}
+
+TEST_F(StageFlowTest, TheRunRaisesEachEventOnceAndTheRecordsFollowTheOutcome) {
+    engine::PlayerPrefs::SetInt("Level", 4);
+    LoadScene();
+    int knocked = 0, torn = 0, outcomes = 0;
+    StageOutcome seen = StageOutcome::Undecided;
+    FailReason why = FailReason::None;
+    Result()->OnTargetKnockedOut.Subscribe([&](TargetScaler&) { ++knocked; });
+    Result()->OnRopeTorn.Subscribe([&] { ++torn; });
+    Result()->OnOutcome.Subscribe([&](StageOutcome o, FailReason r) {
+        ++outcomes;
+        seen = o;
+        why = r;
+    });
+    EXPECT_EQ(Result()->phase(), StagePhase::Dragging);
+    Result()->EndFixed(true);
+    EXPECT_EQ(Result()->phase(), StagePhase::Tying);
+    Steps(3);
+    EXPECT_EQ(Result()->tyingTime(), 3);
+    Result()->TargetGaveUp(*Target());
+    EXPECT_EQ(outcomes, 1);  // at once, not at the next frame
+    EXPECT_EQ(seen, StageOutcome::Failed);
+    EXPECT_EQ(why, FailReason::TiedTooLoosely);
+    EXPECT_EQ(Result()->phase(), StagePhase::Failed);
+    // Later reports cannot decide it again.
+    Result()->RopeTorn();
+    Result()->RopeTorn();
+    KnockOut(Target());
+    Steps(2);
+    EXPECT_EQ(outcomes, 1);
+    EXPECT_EQ(torn, 1);
+    EXPECT_EQ(knocked, 1);
+    EXPECT_EQ(Result()->outcome(), StageOutcome::Failed);
+    auto r = Record(4);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->clearCount, 0);
+    EXPECT_EQ(r->playCount, 1);
+    Steps(40);
+    EXPECT_EQ(display->failText->text, "Tied too loosely");
+}
+
+TEST_F(StageFlowTest, EachBuildIsAnnouncedWithItsRun) {
+    LoadScene();
+    std::vector<StageRun*> built;
+    manager->OnStageBuilt.Subscribe([&](StageRun& r) { built.push_back(&r); });
+    display->RetryOnClick();
+    KnockOut(Target());
+    Steps(42);
+    display->NextOnClick();
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built.back(), manager->run());
+    EXPECT_EQ(manager->current, 2);
+}
+
+struct LabelCase {
+    int level;
+    const char* label;
+};
+class LevelLabelTest : public StageFlowTest, public ::testing::WithParamInterface<LabelCase> {};
+
+// The label names the player's level, not the stage layout that level repeats.
+TEST_P(LevelLabelTest, ShowsThePlayersLevel) {
+    engine::PlayerPrefs::SetInt("Level", GetParam().level);
+    LoadScene();
+    EXPECT_EQ(Label(), GetParam().label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelLabelTest,
+                         ::testing::Values(LabelCase{0, "LEVEL 1"}, LabelCase{12, "LEVEL 12"},
+                                           LabelCase{13, "LEVEL 13"}, LabelCase{99999, "LEVEL 99999"}));
+
+TEST_F(StageFlowTest, NextAtTheLargestLevelStaysThere) {
+    engine::PlayerPrefs::SetInt("Level", INT_MAX - 1);
+    LoadScene();
+    manager->NextStage();
+    EXPECT_EQ(manager->current, INT_MAX);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), INT_MAX);
+    manager->NextStage();
+    EXPECT_EQ(manager->current, INT_MAX);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), INT_MAX);
+    EXPECT_EQ(Label(), "LEVEL 2147483647");
+    EXPECT_EQ(BuiltTemplate(), manager->LevelToStageDataIndex(INT_MAX) + 1);
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Animator.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/ResultManager.h"
-#include "game/RopeManager.h"
+#include "game/StageRun.h"
 #include "game/TargetScaler.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -22,9 +21,7 @@ protected:
         GameTest::SetUp();
         GameObject* stage = GameObject::Create("Stage");
         stage->SetTag("Stage");
-        result = stage->AddComponent<ResultManager>();
-        GameObject* solver = GameObject::Create("Rope Solver", &stage->transform());
-        rope = solver->AddComponent<RopeManager>();  // no rope: the test drives its flags
+        run = stage->AddComponent<StageRun>();  // no rope: the test reports to the run itself
         enemy = GameObject::Create("Enemy", &stage->transform());
         enemy->SetTag("Enemy");
         enemy->transform().SetPosition({0, 14.45f, 0});
@@ -46,13 +43,14 @@ protected:
         target->upper = upper;
         target->noFricMat = &slippery;
         Steps(1);
-        ASSERT_EQ(result->state, ResultManager::InPlay);
+        ASSERT_EQ(run->outcome(), StageOutcome::Undecided);
     }
     // One step at plain-pin time T with the given bind count, the target moved by d first.
+    // The run counts up to T - 1 here and to T in the step, before the target's turn.
     void StepAt(int T, int bind, float d = 0) {
-        rope->isTying = true;
-        rope->lastTying = true;
-        rope->tyingTime = T;
+        if (!run->isTying() || !run->lastTying()) run->EndFixed(true);
+        ASSERT_LT(run->tyingTime(), T);
+        while (run->tyingTime() < T - 1) run->FixedUpdate();
         target->bind = bind;
         enemy->transform().Translate({d, 0, 0});
         Steps(1);
@@ -63,8 +61,7 @@ protected:
     }
 
     engine::PhysicMaterial feet{0.9f, 0}, slippery{0, 0};
-    ResultManager* result = nullptr;
-    RopeManager* rope = nullptr;
+    StageRun* run = nullptr;
     GameObject* enemy = nullptr;
     engine::Rigidbody* rig = nullptr;
     engine::CapsuleCollider* rootCol = nullptr;
@@ -83,22 +80,23 @@ TEST_F(TargetScalerTest, PlainPinReleasesAfterStepTwentyTurntableAtOnce) {
     EXPECT_FALSE(range->activeSelf());
     EXPECT_FALSE(rig->isKinematic());
     // The turntable lets the end go: held again.
-    rope->isTying = false;
+    run->EndReleased();
     Steps(1);
     EXPECT_TRUE(range->activeSelf());
     EXPECT_TRUE(rig->isKinematic());
-    // A turntable pin (lastTying false) releases with T still 0.
-    rope->isTying = true;
-    rope->lastTying = false;
-    rope->tyingTime = 0;
+}
+
+TEST_F(TargetScalerTest, TurntablePinReleasesAtOnce) {
+    run->EndFixed(false);
     Steps(1);
+    EXPECT_EQ(run->tyingTime(), 0);
     EXPECT_FALSE(range->activeSelf());
     EXPECT_FALSE(rig->isKinematic());
 }
 
 TEST_F(TargetScalerTest, CutRopeFreezesTheTargetWhereItIs) {
     Release();
-    rope->isTorn = true;
+    run->RopeTorn();
     Steps(1);
     EXPECT_TRUE(rig->isKinematic());
     EXPECT_FALSE(range->activeSelf());
@@ -145,10 +143,11 @@ INSTANTIATE_TEST_SUITE_P(Distances, RestThresholdTest,
 TEST_F(TargetScalerTest, LooseTargetFailsTheStageFromStepOneHundredTwentyOne) {
     Release();
     for (int T = 60; T <= 120; ++T) StepAt(T, 7);
-    EXPECT_EQ(result->state, ResultManager::InPlay);
+    EXPECT_EQ(run->outcome(), StageOutcome::Undecided);
     EXPECT_FLOAT_EQ(lower->localScale().y, 1);
     StepAt(121, 7);
-    EXPECT_EQ(result->state, ResultManager::Failed);
+    EXPECT_EQ(run->outcome(), StageOutcome::Failed);
+    EXPECT_EQ(run->failReason(), FailReason::TiedTooLoosely);
 }
 
 TEST_F(TargetScalerTest, SqueezeSeventeenStepsThenDieAndJump) {
@@ -158,8 +157,11 @@ TEST_F(TargetScalerTest, SqueezeSeventeenStepsThenDieAndJump) {
     for (int i = 0; i < 17; ++i) StepAt(T++, 8);
     EXPECT_LE(lower->localScale().y, 0.85f);
     EXPECT_FALSE(target->isDead);
+    int knocked = 0;
+    run->OnTargetKnockedOut.Subscribe([&](TargetScaler& t) { knocked += &t == target; });
     StepAt(T++, 8);
     EXPECT_TRUE(target->isDead);
+    EXPECT_EQ(knocked, 1);
     EXPECT_EQ(lower->localScale(), (Vec3{1, 0.5f, 0.5f}));
     EXPECT_EQ(upper->localScale(), (Vec3{1, 2, 2}));
     EXPECT_EQ(enemy->GetComponent<engine::CapsuleCollider>()->center(), (Vec3{0, 0.75f, -0.05f}));
@@ -177,8 +179,9 @@ TEST_F(TargetScalerTest, SqueezeSeventeenStepsThenDieAndJump) {
     EXPECT_FALSE(rig->isKinematic());
     while (T <= 101) StepAt(T++, 8);
     EXPECT_TRUE(rig->isKinematic());  // dead targets freeze from 101 on
-    // The stage is cleared by the result manager in the frame's update.
-    EXPECT_EQ(result->state, ResultManager::Cleared);
+    // The stage is cleared by its run in the frame's update.
+    EXPECT_EQ(run->outcome(), StageOutcome::Cleared);
+    EXPECT_EQ(knocked, 1);
 }
 
 TEST_F(TargetScalerTest, DeathBelowTheJumpHeightDoesNotJump) {
@@ -209,7 +212,7 @@ TEST_F(TargetScalerTest, PlayingBloodDelaysTheKill) {
 TEST_F(TargetScalerTest, DecidedStageStopsDeathAndFailureButKeepsTrackingPosition) {
     Release();
     StepAt(60, 8);
-    result->state = ResultManager::Failed;
+    run->TargetGaveUp(*target);
     StepAt(130, 8);
     StepAt(131, 3);
     EXPECT_FLOAT_EQ(lower->localScale().y, 1);
