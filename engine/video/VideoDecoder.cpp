@@ -1,0 +1,162 @@
+#include "engine/video/VideoDecoder.h"
+
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace engine {
+
+namespace {
+
+std::string AvError(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
+}
+
+}  // namespace
+
+struct VideoDecoder::Impl {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwsContext* scaler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+    double timeBase = 0;
+    double frameDuration = 1.0 / 30;
+    double startTime = 0;
+    bool draining = false;
+    std::string error;
+
+    ~Impl() {
+        sws_freeContext(scaler);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+
+    bool Fail(const std::string& what) {
+        error = what;
+        return false;
+    }
+
+    void Convert(VideoFrame& out) {
+        const int w = codec->width, h = codec->height;
+        out.rgba.resize(static_cast<size_t>(w) * h * 4);
+        // Write the last row first: textures keep row 0 at the bottom.
+        uint8_t* dst[1] = {out.rgba.data() + static_cast<size_t>(h - 1) * w * 4};
+        int stride[1] = {-w * 4};
+        sws_scale(scaler, frame->data, frame->linesize, 0, h, dst, stride);
+        int64_t pts = frame->best_effort_timestamp;
+        out.time = pts == AV_NOPTS_VALUE ? 0 : pts * timeBase - startTime;
+        if (out.time < 0) out.time = 0;
+    }
+};
+
+VideoDecoder::VideoDecoder() : impl_(std::make_unique<Impl>()) {
+    static std::once_flag quiet;
+    // Our own log says what failed; FFmpeg's chatter on stderr would only repeat it.
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+VideoDecoder::~VideoDecoder() = default;
+
+int VideoDecoder::width() const { return impl_->codec ? impl_->codec->width : 0; }
+int VideoDecoder::height() const { return impl_->codec ? impl_->codec->height : 0; }
+double VideoDecoder::frameDuration() const { return impl_->frameDuration; }
+const std::string& VideoDecoder::error() const { return impl_->error; }
+
+bool VideoDecoder::Open(const std::string& file) {
+    Impl& d = *impl_;
+    // Only regular files: a FIFO or a device would block the worker or never end.
+    std::error_code ec;
+    auto status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status)) return d.Fail("\"" + file + "\" does not exist");
+    if (!std::filesystem::is_regular_file(status)) return d.Fail("\"" + file + "\" is not a regular file");
+    if (std::filesystem::file_size(file, ec) > MaxFileBytes || ec)
+        return d.Fail("\"" + file + "\" is larger than " + std::to_string(MaxFileBytes >> 20) + " MiB");
+    int rc = avformat_open_input(&d.format, file.c_str(), nullptr, nullptr);
+    if (rc < 0) return d.Fail("cannot open \"" + file + "\": " + AvError(rc));
+    rc = avformat_find_stream_info(d.format, nullptr);
+    if (rc < 0) return d.Fail("\"" + file + "\" has no readable streams: " + AvError(rc));
+    const AVCodec* decoder = nullptr;
+    d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (d.stream < 0 || !decoder) return d.Fail("\"" + file + "\" holds no video stream");
+    AVStream* s = d.format->streams[d.stream];
+    d.codec = avcodec_alloc_context3(decoder);
+    if (!d.codec) return d.Fail("out of memory opening \"" + file + "\"");
+    if (avcodec_parameters_to_context(d.codec, s->codecpar) < 0)
+        return d.Fail("\"" + file + "\": unusable codec parameters");
+    d.codec->thread_count = 1;  // the player's worker is the decoding thread
+    rc = avcodec_open2(d.codec, decoder, nullptr);
+    if (rc < 0) return d.Fail("\"" + file + "\": cannot start the decoder: " + AvError(rc));
+    if (d.codec->width <= 0 || d.codec->height <= 0 || d.codec->width > MaxDimension ||
+        d.codec->height > MaxDimension)
+        return d.Fail("\"" + file + "\": unsupported frame size " + std::to_string(d.codec->width) +
+                      "x" + std::to_string(d.codec->height));
+    d.scaler = sws_getContext(d.codec->width, d.codec->height, d.codec->pix_fmt, d.codec->width,
+                              d.codec->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
+                              nullptr);
+    if (!d.scaler) return d.Fail("\"" + file + "\": unsupported pixel format");
+    d.timeBase = av_q2d(s->time_base);
+    AVRational rate = av_guess_frame_rate(d.format, s, nullptr);
+    if (rate.num > 0 && rate.den > 0) d.frameDuration = av_q2d(av_inv_q(rate));
+    d.startTime = s->start_time == AV_NOPTS_VALUE ? 0 : s->start_time * d.timeBase;
+    d.packet = av_packet_alloc();
+    d.frame = av_frame_alloc();
+    if (!d.packet || !d.frame) return d.Fail("out of memory opening \"" + file + "\"");
+    return true;
+}
+
+bool VideoDecoder::Next(VideoFrame& out) {
+    Impl& d = *impl_;
+    if (!d.codec) return false;
+    for (;;) {
+        int rc = avcodec_receive_frame(d.codec, d.frame);
+        if (rc == 0) {
+            const bool sameSize = d.frame->width == d.codec->width && d.frame->height == d.codec->height;
+            if (!sameSize) return d.Fail("the frame size changed inside the stream");
+            d.Convert(out);
+            av_frame_unref(d.frame);
+            return true;
+        }
+        if (rc == AVERROR_EOF) return false;
+        if (rc != AVERROR(EAGAIN)) return d.Fail("decoding failed: " + AvError(rc));
+        if (d.draining) return false;
+        rc = av_read_frame(d.format, d.packet);
+        if (rc < 0) {
+            // End of file (or a truncated one): flush what the decoder still holds.
+            d.draining = true;
+            avcodec_send_packet(d.codec, nullptr);
+            continue;
+        }
+        if (d.packet->stream_index == d.stream) {
+            rc = avcodec_send_packet(d.codec, d.packet);
+            av_packet_unref(d.packet);
+            if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA)
+                return d.Fail("decoding failed: " + AvError(rc));
+        } else {
+            av_packet_unref(d.packet);
+        }
+    }
+}
+
+bool VideoDecoder::Rewind() {
+    Impl& d = *impl_;
+    if (!d.codec) return false;
+    int rc = av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0) return d.Fail("cannot rewind: " + AvError(rc));
+    avcodec_flush_buffers(d.codec);
+    d.draining = false;
+    return true;
+}
+
+}  // namespace engine

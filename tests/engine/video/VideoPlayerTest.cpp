@@ -1,0 +1,153 @@
+// The video player against the committed clips and against files that are not videos.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "engine/render/RenderTypes.h"
+#include "engine/video/VideoPlayer.h"
+#include "tests/support/EngineTest.h"
+
+namespace engine::testing {
+namespace {
+
+class VideoPlayerTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterRenderTypes();
+        RegisterVideoTypes();
+        player = GameObject::Create("Video")->AddComponent<VideoPlayer>();
+        player->prepareCompleted += [this] { ++prepared; };
+        player->started += [this] { ++started; };
+        player->loopPointReached += [this] { ++loops; };
+        player->errorReceived += [this](const std::string& e) { errors.push_back(e); };
+    }
+    VideoClip* ClipFor(const std::string& file) {
+        auto clip = std::make_unique<VideoClip>();
+        clip->file = file;
+        return Resources::Add<VideoClip>("Test/" + std::to_string(++clips), std::move(clip));
+    }
+    // Frames run on the virtual clock while the worker decodes in real time: yield between
+    // frames so the outcome never depends on how busy the machine is; the bound only stops
+    // a broken player from hanging the suite.
+    bool RunUntil(const std::function<bool()>& pred) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            host->RunFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    std::string Meadow() const { return (Resources::ContentRoot() / "Resources/CrossPromotion/Clips/Meadow.mp4").string(); }
+
+    VideoPlayer* player = nullptr;
+    int prepared = 0, started = 0, loops = 0, clips = 0;
+    std::vector<std::string> errors;
+};
+
+TEST_F(VideoPlayerTest, PreparesTheFirstFrameThenPlaysThroughTheClipAndLoops) {
+    player->clip = ClipFor(Meadow());
+    player->Prepare();
+    ASSERT_TRUE(player->WaitUntilPrepared(std::chrono::seconds(20)));
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(started, 0);
+    ASSERT_NE(player->texture(), nullptr);
+    EXPECT_EQ(player->texture()->width, 240);
+    EXPECT_EQ(player->texture()->height, 160);
+    // The test pattern is not black: the first frame really arrived.
+    const auto& px = player->texture()->pixels;
+    EXPECT_GT(std::count_if(px.begin(), px.end(), [](uint8_t b) { return b > 32; }), 1000);
+    const uint64_t firstVersion = player->texture()->version();
+
+    player->Play();
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(player->isPlaying());
+    ASSERT_TRUE(RunUntil([&] { return player->time() > 1.0; }));
+    EXPECT_GT(player->texture()->version(), firstVersion);
+    // The 4 s clip wraps and keeps playing.
+    ASSERT_TRUE(RunUntil([&] { return loops >= 1; }));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(VideoPlayerTest, WithoutLoopingTheClipEndsOnceAndStops) {
+    player->clip = ClipFor(Meadow());
+    player->isLooping = false;
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->isPlaying() && started == 1; }));
+    EXPECT_EQ(loops, 1);
+    EXPECT_NEAR(player->time(), 4.0, 0.2);
+    host->RunFrames(30);
+    EXPECT_EQ(loops, 1);
+}
+
+TEST_F(VideoPlayerTest, FilesThatAreNotPlayableVideosFailWithAReasonAndNothingShown) {
+    auto garbage = (dataDir / "corrupt.mp4").string();
+    {
+        std::ofstream f(garbage, std::ios::binary);
+        for (int i = 0; i < 50000; ++i) f.put(static_cast<char>((i * 7919) & 0xff));
+    }
+    auto empty = (dataDir / "empty.mp4").string();
+    std::ofstream{empty};
+    auto fifo = (dataDir / "fifo.mp4").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    for (const Case& c : {Case{garbage, "corrupt.mp4"}, Case{empty, "empty.mp4"},
+                          Case{fifo, "not a regular file"}, Case{(dataDir / "missing.mp4").string(), "does not exist"}}) {
+        SCOPED_TRACE(c.file);
+        errors.clear();
+        player->Stop();
+        player->clip = ClipFor(c.file);
+        player->Play();
+        ASSERT_TRUE(RunUntil([&] { return !errors.empty(); }));
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_FALSE(player->isPrepared());
+        EXPECT_TRUE(Log::Contains(LogLevel::Error, c.reason));
+    }
+    EXPECT_EQ(prepared, 0);
+    EXPECT_EQ(started, 0);
+}
+
+TEST_F(VideoPlayerTest, AHeldClipStaysUnpreparedAndStopEndsTheWorker) {
+    VideoPlayer::HoldPreparation(true);
+    player->clip = ClipFor(Meadow());
+    player->Play();
+    EXPECT_FALSE(player->WaitUntilPrepared(std::chrono::milliseconds(50)));
+    host->RunFrames(20);
+    EXPECT_FALSE(player->isPrepared());
+    player->Stop();  // returns although the worker never opened the clip
+    VideoPlayer::HoldPreparation(false);
+    player->Play();
+    EXPECT_TRUE(player->WaitUntilPrepared(std::chrono::seconds(20)));
+    EXPECT_EQ(started, 1);
+}
+
+TEST_F(VideoPlayerTest, NoClipIsAnErrorAtOnce) {
+    player->Prepare();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(player->isPrepared());
+}
+
+TEST_F(VideoPlayerTest, AClipAssetNamesAFileInsideTheContentFolder) {
+    ReadContext ctx;
+    auto ok = LoadVideoClipAsset(Json::parse(R"({"file":"CrossPromotion/Clips/Meadow.mp4"})"), ctx);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->file, Meadow());
+    for (const char* bad : {R"({"file":"../../etc/passwd"})", R"({"file":"/etc/passwd"})", R"({})", R"({"file":3})"}) {
+        ReadContext c;
+        EXPECT_EQ(LoadVideoClipAsset(Json::parse(bad), c), nullptr) << bad;
+    }
+    auto* clip = Resources::Load<VideoClip>("CrossPromotion/Clips/Meadow");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->name(), "Meadow");
+}
+
+}  // namespace
+}  // namespace engine::testing
