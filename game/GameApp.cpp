@@ -61,10 +61,19 @@ std::string GameOptionsHelp() {
     return "  --record FILE   record the pointer of the latest stage attempt to FILE\n"
            "  --replay FILE   play the pointer recorded in FILE (with --headless: print the\n"
            "                  outcome; exit 0 cleared, 3 failed, 4 undecided, 2 bad input)\n"
-           "  --level N       play level N (1, 2, ...); the stored level is not changed\n";
+           "  --level N       play level N (1, 2, ...); the stored level is not changed;\n"
+           "                  with --replay and no --level, the level written in the replay\n";
 }
 
-void ApplyGameOptions(const GameOptions& o) { StageManager::SetLaunchLevel(o.level); }
+void ApplyGameOptions(const GameOptions& o) {
+    int level = o.level;
+    if (level == 0 && !o.replayFile.empty()) {
+        // A replay plays the level it was recorded on unless --level says otherwise; an
+        // unusable file is reported when the replay is attached.
+        if (auto replay = LoadReplayFile(o.replayFile, nullptr)) level = replay->level;
+    }
+    StageManager::SetLaunchLevel(level);
+}
 
 bool AttachReplayComponents(const GameOptions& o, std::string* error) {
     if (!o.replayFile.empty()) {
@@ -128,7 +137,7 @@ int RunHeadlessReplay(const GameOptions& o, const engine::HeadlessHost::Options&
         return ExitBadInput;
     }
     engine::HeadlessHost host(hostOptions);
-    ReplayOutcome r = PlayReplayHeadless(host, *replay, o.level);
+    ReplayOutcome r = PlayReplayHeadless(host, *replay, o.level > 0 ? o.level : replay->level);
     if (r.level == 0) {
         std::fprintf(stderr, "zentrik: the game scene \"%s\" could not be loaded\n", GameScene);
         return ExitBadInput;

@@ -3,7 +3,8 @@
 // registration, and the headless replay run.
 //   --record FILE   record the pointer of every physics step of the latest stage attempt
 //   --replay FILE   play a recorded pointer back instead of the live one
-//   --level N       play level N (the stored level is not changed by it)
+//   --level N       play level N (the stored level is not changed by it); with --replay and
+//                   no --level, the level written in the replay
 // Headless with --replay: plays until the result panel would show, or 20 seconds after the
 // replay ends, and prints "result level=N outcome=cleared|failed|undecided steps=K".
 #include <string>
@@ -34,7 +35,7 @@ bool ParseGameOptions(std::vector<std::string>& args, GameOptions& out, std::str
 // One line per option, for --help.
 std::string GameOptionsHelp();
 
-// Applies the options before the game scene loads (level override).
+// Applies the options before the game scene loads: the level to play.
 void ApplyGameOptions(const GameOptions& o);
 // After the game scene loaded: attaches the replay player or recorder the options ask for.
 // False (with the reason in error) when the replay file cannot be used.

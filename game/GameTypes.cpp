@@ -2,6 +2,7 @@
 #include "engine/scene/World.h"
 #include "game/CameraController.h"
 #include "game/GameApp.h"
+#include "game/Lawn.h"
 #include "game/ManualRopeController.h"
 #include "game/PinMotion.h"
 #include "game/ResultDisplay.h"
@@ -36,6 +37,7 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<ManualRopeController>();
     ComponentRegistry::Register<CameraController>();
     ComponentRegistry::Register<PinMotion>();
+    ComponentRegistry::Register<Lawn>();
     ComponentRegistry::Register<SpriteFlasher>();
     ComponentRegistry::Register<FPSMonitor>();
     ResultDisplay::RegisterButtonMethods();

@@ -1,11 +1,16 @@
-// BM_StageReplay/N: stage N's clearing replay played headless from a fresh process state
-// and data folder. "x_realtime" is game time simulated per second of wall time.
+// BM_StageReplay/N: stage N's clearing replay (content/replays/stageNN.json, each one found
+// there) played headless from a fresh process state and data folder. "x_realtime" is game
+// time simulated per second of wall time.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "engine/content/Resources.h"
 #include "engine/core/Application.h"
@@ -25,6 +30,20 @@
 namespace {
 
 void FreshProcessState() { engine::ResetProcessState(); }
+
+// The stage numbers of the clearing replays in the replay folder, in order.
+std::vector<int> ClearingReplays() {
+    std::vector<int> stages;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(ZK_REPLAY_DIR, ec)) {
+        static const std::regex name(R"(stage(\d{1,4})\.json)");
+        std::smatch m;
+        std::string f = e.path().filename().string();
+        if (std::regex_match(f, m, name)) stages.push_back(std::stoi(m[1]));
+    }
+    std::sort(stages.begin(), stages.end());
+    return stages;
+}
 
 void BM_StageReplay(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
@@ -64,8 +83,14 @@ void BM_StageReplay(benchmark::State& state) {
     state.counters["x_realtime"] =
         benchmark::Counter(static_cast<double>(steps) * engine::Time::FixedDeltaTime, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_StageReplay)->DenseRange(1, 12)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (int n : ClearingReplays())
+        benchmark::RegisterBenchmark("BM_StageReplay", BM_StageReplay)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/core/PlayerPrefs.h"
 #include "engine/ui/RectTransform.h"
@@ -24,12 +27,27 @@ std::filesystem::path ReplayDir() {
     return std::filesystem::path(c ? c : ZK_DEFAULT_CONTENT_DIR) / "replays";
 }
 
+// Every replay in the folder: "stageNN.json" clears the level it names, "fail_*.json"
+// fails it. A level past the last stage plays a repeated layout with the same replay.
 struct ReplayCase {
-    const char* file;
-    int level;
+    std::string file;
+    int level;  // 0: the level written in the replay
     int outcome;
 };
 void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.file << " at level " << c.level; }
+
+std::vector<ReplayCase> ReplayCases() {
+    std::vector<ReplayCase> cases;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(ReplayDir(), ec)) {
+        std::string f = e.path().filename().string();
+        if (e.path().extension() != ".json") continue;
+        cases.push_back({f, 0, f.rfind("fail_", 0) == 0 ? 2 : 1});
+    }
+    std::sort(cases.begin(), cases.end(), [](const ReplayCase& a, const ReplayCase& b) { return a.file < b.file; });
+    cases.push_back({"stage02.json", 13, 1});  // level 13 plays stage 2
+    return cases;
+}
 
 class StageReplayTest : public testing::GameTest, public ::testing::WithParamInterface<ReplayCase> {};
 
@@ -38,22 +56,32 @@ TEST_P(StageReplayTest, PlaysToItsOutcome) {
     std::string error;
     auto replay = LoadReplayFile(ReplayDir() / c.file, &error);
     ASSERT_TRUE(replay) << error;
+    ASSERT_GT(replay->level, 0) << "a committed replay names its level";
+    int level = c.level > 0 ? c.level : replay->level;
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("Level"));  // a fresh data folder
-    ReplayOutcome r = PlayReplayHeadless(*host, *replay, c.level);
-    EXPECT_EQ(r.level, c.level);
+    ReplayOutcome r = PlayReplayHeadless(*host, *replay, level);
+    EXPECT_EQ(r.level, level);
     EXPECT_EQ(r.state, c.outcome) << ResultLine(r);
     EXPECT_LT(r.steps, static_cast<int>(replay->samples.size()) + 1000);
     EXPECT_FALSE(engine::Log::Contains(engine::LogLevel::Error, "lacks the object"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stages, StageReplayTest,
-    ::testing::Values(ReplayCase{"stage01.json", 1, 1}, ReplayCase{"stage02.json", 2, 1}, ReplayCase{"stage03.json", 3, 1},
-                      ReplayCase{"stage04.json", 4, 1}, ReplayCase{"stage05.json", 5, 1}, ReplayCase{"stage06.json", 6, 1},
-                      ReplayCase{"stage07.json", 7, 1}, ReplayCase{"stage08.json", 8, 1}, ReplayCase{"stage09.json", 9, 1},
-                      ReplayCase{"stage10.json", 10, 1}, ReplayCase{"stage11.json", 11, 1}, ReplayCase{"stage12.json", 12, 1},
-                      ReplayCase{"stage02.json", 13, 1},  // level 13 plays template 2
-                      ReplayCase{"fail_blade.json", 3, 2}, ReplayCase{"fail_loose.json", 1, 2}));
+TEST(StageReplayFolder, HoldsAClearingReplayForEveryStageFile) {
+    auto cases = ReplayCases();
+    std::error_code ec;
+    int stages = 0;
+    for (const auto& e : std::filesystem::directory_iterator(ReplayDir().parent_path() / "Resources" / "Stages", ec)) {
+        std::string f = e.path().filename().string();  // StageNN.json
+        if (f.rfind("Stage", 0) != 0) continue;
+        ++stages;
+        std::string replay = "stage" + f.substr(5);
+        EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [&](const ReplayCase& c) { return c.file == replay; }))
+            << f << " has no " << replay;
+    }
+    EXPECT_GE(stages, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StageReplayTest, ::testing::ValuesIn(ReplayCases()));
 
 class NextAfterClearTest : public testing::GameTest {};
 

@@ -7,6 +7,7 @@
 #include "engine/core/Screen.h"
 #include "game/GameApp.h"
 #include "game/PointerFeed.h"
+#include "engine/core/Files.h"
 #include "engine/core/PlayerPrefs.h"
 #include "game/Replay.h"
 #include "game/StageManager.h"
@@ -184,6 +185,34 @@ TEST_F(ReplayRecorderTest, AnUndecidedAttemptIsWrittenWhileNoneWasDecided) {
     ASSERT_TRUE(r) << error;
     EXPECT_EQ(r->level, 2);
     EXPECT_EQ(r->samples.size(), 4u);
+}
+
+class ReplayLevelTest : public testing::GameTest {};
+
+TEST_F(ReplayLevelTest, AReplayPlaysItsOwnLevelUnlessOneIsGiven) {
+    std::filesystem::path file = dataDir / "seven.json";
+    Replay r;
+    r.level = 7;
+    r.width = 540;
+    r.height = 960;
+    ASSERT_TRUE(engine::WriteFileAtomic(file, SerializeReplay(r)));
+    struct Case {
+        int given, played;
+    };
+    for (Case c : {Case{0, 7}, Case{3, 3}}) {
+        GameOptions o;
+        o.replayFile = file.string();
+        o.level = c.given;
+        ApplyGameOptions(o);
+        EXPECT_EQ(StageManager::LaunchLevel(), c.played) << c.given;
+    }
+    // A replay without a level leaves the stored level in charge.
+    r.level = 0;
+    ASSERT_TRUE(engine::WriteFileAtomic(file, SerializeReplay(r)));
+    GameOptions o;
+    o.replayFile = file.string();
+    ApplyGameOptions(o);
+    EXPECT_EQ(StageManager::LaunchLevel(), 0);
 }
 
 }  // namespace
