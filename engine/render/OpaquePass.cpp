@@ -59,7 +59,7 @@ void Renderer::DrawLit(const Mat4& model, const Material* mat, const Color& c, c
     glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
-void Renderer::DrawOpaque(const CameraView& v) {
+void Renderer::CollectOpaque(const CameraView& v) {
     drawn_.clear();
     transparent_.clear();
     auto renderers = World::Current().FindComponents<MeshRenderer>(false);
@@ -79,16 +79,19 @@ void Renderer::DrawOpaque(const CameraView& v) {
         if (!m || m->indices.empty()) continue;
         Material* mat = r->material;
         Color c = (mat ? mat->color : Color::White()) * r->color;
-        Mat4 model = r->transform().localToWorldMatrix();
         GpuMesh& g = Upload(*m);
-        if (c.a < 0.999f) {
-            transparent_.push_back({r, model, &g});
-            continue;
-        }
-        DrawLit(model, mat, c, g);
+        DrawnMesh d{r, r->transform().localToWorldMatrix(), &g, mat, c};
+        if (c.a < 0.999f) transparent_.push_back(d);
+        else drawn_.push_back(d);
+    }
+}
+
+void Renderer::DrawOpaque() {
+    for (const DrawnMesh& d : drawn_) {
+        if (d.inLayer) continue;
+        DrawLit(d.model, d.material, d.color, *d.gpu);
         ++stats_.drawCalls;
-        stats_.triangles += g.indexCount / 3;
-        drawn_.push_back({r, model, &g});
+        stats_.triangles += d.gpu->indexCount / 3;
     }
 }
 

@@ -2,18 +2,134 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RendererInternal.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
+
+namespace {
+// The overlay is cached after this many frames without a change.
+constexpr int kOverlaySettleFrames = 3;
+
+template <typename T>
+void Append(std::vector<uint32_t>& key, const std::vector<T>& items) {
+    static_assert(sizeof(T) % sizeof(uint32_t) == 0);
+    size_t at = key.size();
+    key.resize(at + items.size() * sizeof(T) / sizeof(uint32_t));
+    if (!items.empty()) std::memcpy(key.data() + at, items.data(), items.size() * sizeof(T));
+}
+}  // namespace
 
 void Renderer::DrawOverlays(int width, int height) {
     overlay_.Clear();
     Overlays::FillAll(overlay_, width, height);
-    if (!overlay_.commands.empty()) DrawList(overlay_, width, height);
+    if (overlay_.commands.empty()) return;
+    if (!DrawCachedOverlay(width, height)) DrawList(overlay_, width, height);
+}
+
+// An overlay that has not changed for a few frames is drawn once into a texture, with
+// premultiplied colour (DrawList already accumulates alpha that way), and then composited
+// with a single blend each frame: the same image within one step of 8-bit rounding. Only
+// single-sampled targets: a multisampled one smooths the overlay's edges by coverage.
+bool Renderer::DrawCachedOverlay(int width, int height) {
+    OverlayCache& c = overlayCache_;
+    if (!cacheStaticLayer || layerUnsupported_ || targetSamples_ != 0) return false;
+    std::vector<uint32_t>& key = layerKey_;
+    key.clear();
+    key.push_back(static_cast<uint32_t>(width));
+    key.push_back(static_cast<uint32_t>(height));
+    Append(key, overlay_.vertices);
+    Append(key, overlay_.indices);
+    for (const DrawCommand2D& d : overlay_.commands) {
+        const Texture* t = d.texture ? d.texture : Texture::White();
+        for (uint64_t u : {t->id(), t->version()}) {
+            key.push_back(static_cast<uint32_t>(u));
+            key.push_back(static_cast<uint32_t>(u >> 32));
+        }
+        for (float f : {d.clip.x, d.clip.y, d.clip.width, d.clip.height}) key.push_back(std::bit_cast<uint32_t>(f));
+        key.push_back(d.firstIndex);
+        key.push_back(d.indexCount);
+    }
+    c.lastUsed = frame_;
+    if (key != c.key) {
+        c.key.swap(key);
+        c.unchangedFrames = 0;
+        c.drawn = false;
+        return false;
+    }
+    if (++c.unchangedFrames < kOverlaySettleFrames) return false;
+
+    if (!c.drawn) {
+        if (!c.fbo || c.width != width || c.height != height) {
+            DeleteOverlayCache();
+            c.width = width;
+            c.height = height;
+            glGenTextures(1, &c.texture);
+            glBindTexture(GL_TEXTURE_2D, c.texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glGenFramebuffers(1, &c.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c.texture, 0);
+            bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+            if (!complete) {
+                DeleteOverlayCache();
+                layerUnsupported_ = true;
+                Log::Info("Renderer: no framebuffer for the cached overlay; it is drawn each frame");
+                return false;
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clearColor.r, clearColor.g, clearColor.b, 1);
+        DrawList(overlay_, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        c.drawn = true;
+    }
+
+    DynVertex v[4] = {{{-1, -1, 0}, {0, 0}, Color::White()}, {{-1, 1, 0}, {0, 1}, Color::White()},
+                      {{1, 1, 0}, {1, 1}, Color::White()}, {{1, -1, 0}, {1, 0}, Color::White()}};
+    uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(sprite_.id);
+    Mat4 id;
+    glUniformMatrix4fv(sprite_.U("uViewProj"), 1, GL_FALSE, id.m);
+    glUniform1i(sprite_.U("uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, c.texture);
+    NextDyn();
+    glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    glDisable(GL_BLEND);
+    ++stats_.drawCalls;
+    return true;
+}
+
+void Renderer::DeleteOverlayCache() {
+    OverlayCache& c = overlayCache_;
+    if (c.fbo) glDeleteFramebuffers(1, &c.fbo);
+    if (c.texture) glDeleteTextures(1, &c.texture);
+    c.fbo = c.texture = 0;
+    c.drawn = false;
 }
 
 void Renderer::DrawList(const DrawList2D& list, int width, int height) {

@@ -119,6 +119,18 @@ void Renderer::CollectGarbage() {
             ++it;
         }
     }
+    for (auto it = stability_.begin(); it != stability_.end();) {
+        if (frame_ - it->second.lastFrame > kKeepFrames) it = stability_.erase(it);
+        else ++it;
+    }
+    for (auto it = layers_.begin(); it != layers_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepFrames) {
+            DeleteLayer(it->second);
+            it = layers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
             glDeleteTextures(1, &it->second.tex);

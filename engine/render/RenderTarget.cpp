@@ -86,6 +86,12 @@ void OffscreenRenderer::Render() {
     renderer_->RenderFrame(target_->width(), target_->height(), target_->framebuffer());
 }
 
+// Each offscreen renderer has its own context: read from this one, not whichever is current.
+std::vector<uint8_t> OffscreenRenderer::ReadPixels() {
+    context_->MakeCurrent();
+    return target_->ReadPixels();
+}
+
 bool OffscreenRenderer::SavePng(const std::string& file, std::string* error) {
     context_->MakeCurrent();
     return WritePng(file, target_->width(), target_->height(), target_->ReadPixels(), error);

@@ -36,6 +36,8 @@ Renderer::~Renderer() {
             glDeleteBuffers(1, &d.vbo);
             glDeleteBuffers(1, &d.ibo);
         }
+    for (auto& [c, l] : layers_) DeleteLayer(l);
+    DeleteOverlayCache();
     for (Program* p : {&lit_, &flat_, &sprite_, &shadow_})
         if (p->id) glDeleteProgram(p->id);
 }
@@ -96,6 +98,8 @@ void Renderer::RenderFrame(int width, int height, unsigned framebuffer) {
     dynNext_[frame_ % 2] = 0;
     stats_ = {};
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    framebuffer_ = framebuffer;
+    glGetIntegerv(GL_SAMPLES, &targetSamples_);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(clearColor.r, clearColor.g, clearColor.b, 1);
@@ -152,13 +156,17 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
         v.shadowStrength = l.shadowStrength;
         v.shadowY = l.shadowPlaneY;
     }
+    v.shadows = v.shadowStrength > 0 && v.lightDir.y < -0.1f;
 
     BeginLit(v);
-    DrawOpaque(v);
+    CollectOpaque(v);
+    bool clears = cam.clearFlags == CameraClearFlags::SolidColor;
+    bool layered = clears && DrawStaticLayer(cam, v, width, height);
+    DrawOpaque();
     DrawRopes(v);
     // The background fills only what no mesh covered (it sits on the far plane).
-    if (cam.clearFlags == CameraClearFlags::SolidColor) DrawBackground(cam);
-    if (v.shadowStrength > 0 && v.lightDir.y < -0.1f) DrawShadows(v);
+    if (clears && !layered) DrawBackground(cam);
+    if (v.shadows) DrawShadows(v, !(layered && blobsInLayer_), true);
     DrawTransparent(v);
     DrawSprites(v);
     glDepthMask(GL_TRUE);

@@ -45,6 +45,11 @@ public:
     const RenderStats& stats() const { return stats_; }
     // Colour of the screen where no camera draws.
     Color clearColor{0.1f, 0.1f, 0.12f, 1};
+    // A camera that clears to its background keeps that background and the opaque meshes
+    // that have not changed for a few frames in a cached layer (colour and depth), copied
+    // in each frame instead of shaded again; it is redrawn when any of them, the camera or
+    // the light changes. Off draws everything every frame, with the same pixels.
+    bool cacheStaticLayer = true;
 
 private:
     struct GpuMesh {
@@ -71,6 +76,23 @@ private:
         const MeshRenderer* r;
         Mat4 model;
         GpuMesh* gpu;
+        const Material* material;
+        Color color;
+        bool inLayer = false;  // drawn by the cached static layer, not by the opaque pass
+    };
+    // What a mesh drew with, word for word, and for how many frames it has not changed.
+    struct Stability {
+        std::vector<uint32_t> key;
+        int unchangedFrames = 0;
+        long long lastFrame = 0;
+    };
+    // One camera's cached layer: its framebuffer and what it holds.
+    struct StaticLayer {
+        unsigned fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0, samples = 0;
+        std::vector<uint32_t> cameraKey, contentKey;  // contentKey empty: nothing cached
+        int cameraUnchangedFrames = 0;
+        long long lastUsed = 0;
     };
 
     bool Build();
@@ -81,20 +103,25 @@ private:
     unsigned TextureFor(const Texture* t);
     DynSet& NextDyn();  // binds fresh streaming buffers for one draw
     void CollectGarbage();
+    void DeleteLayer(StaticLayer& l);
 
     // One camera's passes, in the order DrawCamera runs them.
     void DrawCamera(Camera& cam, int width, int height);
     void BeginLit(const CameraView& v);        // OpaquePass.cpp
-    void DrawOpaque(const CameraView& v);      //   lit meshes, nearest first
+    void CollectOpaque(const CameraView& v);   //   sorts the meshes into drawn_ and transparent_
+    bool DrawStaticLayer(const Camera& cam, const CameraView& v, int width, int height);  // StaticLayer.cpp
+    void DrawOpaque();                         //   lit meshes not in the layer, nearest first
     void DrawRopes(const CameraView& v);       //   the rope tubes
     void DrawLit(const Mat4& model, const Material* mat, const Color& c, const GpuMesh& g);
     void DrawBackground(const Camera& cam);    // BackgroundPass.cpp
-    void DrawShadows(const CameraView& v);     // ShadowPass.cpp
+    void DrawShadows(const CameraView& v, bool blobs, bool ropes);  // ShadowPass.cpp
     void DrawTransparent(const CameraView& v); // TransparentPass.cpp: meshes with alpha
     void DrawSprites(const CameraView& v);     //   sprites and particles
     // After all cameras (OverlayPass.cpp).
     void DrawOverlays(int width, int height);
     void DrawList(const DrawList2D& list, int width, int height);
+    bool DrawCachedOverlay(int width, int height);
+    void DeleteOverlayCache();
 
     bool ok_ = false;
     std::string error_;
@@ -107,6 +134,22 @@ private:
     RenderStats stats_;
     DrawList2D overlay_;
     std::vector<DrawnMesh> drawn_, transparent_;  // this camera's opaque and alpha meshes
+    unsigned framebuffer_ = 0;  // this frame's target and its sample count
+    int targetSamples_ = 0;
+    bool layerUnsupported_ = false;  // the target refused a copy from the layer
+    bool blobsInLayer_ = false;      // this camera's layer holds every blob shadow
+    std::unordered_map<const MeshRenderer*, Stability> stability_;
+    std::unordered_map<const Camera*, StaticLayer> layers_;
+    std::vector<uint32_t> layerKey_;  // scratch
+    // The overlay drawn once into a texture while it stays the same.
+    struct OverlayCache {
+        unsigned fbo = 0, texture = 0;
+        int width = 0, height = 0;
+        std::vector<uint32_t> key;
+        int unchangedFrames = 0;
+        bool drawn = false;
+        long long lastUsed = 0;
+    } overlayCache_;
     std::unordered_map<const void*, Mesh> ropeMeshes_;  // tube meshes by rope renderer
     std::vector<GpuMesh*> ropeDrawn_;
 };
@@ -143,7 +186,7 @@ public:
     static std::unique_ptr<OffscreenRenderer> Create(int width, int height, std::string* error, int samples = 4);
     ~OffscreenRenderer();
     void Render();
-    std::vector<uint8_t> ReadPixels() { return target_->ReadPixels(); }
+    std::vector<uint8_t> ReadPixels();
     bool SavePng(const std::string& file, std::string* error = nullptr);
     Renderer& renderer() { return *renderer_; }
     int width() const { return target_->width(); }

@@ -16,6 +16,7 @@ struct CameraView {
     Vec3 lightDir;
     Color lightColor, sky, ground;
     float shadowStrength = 0, shadowY = 0;
+    bool shadows = false;  // the ground shadows are drawn
     Color fogColor;
     float fogStart = 0, fogEnd = 0;
 };

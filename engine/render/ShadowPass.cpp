@@ -16,12 +16,13 @@
 
 namespace engine {
 
-void Renderer::DrawShadows(const CameraView& v) {
+void Renderer::DrawShadows(const CameraView& v, bool blobs, bool ropes) {
     static Texture* blob = Texture::Generate("softCircle", Json{{"size", 64}}).release();
     Vec2 lean{-v.lightDir.x / v.lightDir.y, -v.lightDir.z / v.lightDir.y};
     std::vector<DynVertex> verts;
     std::vector<uint32_t> idx;
     for (const DrawnMesh& d : drawn_) {
+        if (!blobs) break;
         if (!d.r->castShadows) continue;
         Mesh* m = d.r->drawnMesh();
         Vec3 lo = m->boundsMin(), hi = m->boundsMax(), wlo{1e30f, 1e30f, 1e30f}, whi{-1e30f, -1e30f, -1e30f};
@@ -77,7 +78,7 @@ void Renderer::DrawShadows(const CameraView& v) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         stats_.drawCalls += 2;
     }
-    if (!ropeDrawn_.empty()) {
+    if (ropes && !ropeDrawn_.empty()) {
         glEnable(GL_CULL_FACE);
         glUseProgram(flat_.id);
         glUniformMatrix4fv(flat_.U("uViewProj"), 1, GL_FALSE, v.viewProj.m);

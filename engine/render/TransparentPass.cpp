@@ -27,9 +27,7 @@ void Renderer::DrawTransparent(const CameraView& v) {
         });
         glUseProgram(lit_.id);
         for (const DrawnMesh& d : transparent_) {
-            Material* mat = d.r->material;
-            Color c = (mat ? mat->color : Color::White()) * d.r->color;
-            DrawLit(d.model, mat, c, *d.gpu);
+            DrawLit(d.model, d.material, d.color, *d.gpu);
             ++stats_.drawCalls;
         }
     }
