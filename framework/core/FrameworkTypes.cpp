@@ -1,6 +1,10 @@
 #include "framework/core/FrameworkTypes.h"
 
 #include "engine/scene/World.h"
+#include "framework/ads/BannerBackground.h"
+#include "framework/ads/DummyAds.h"
+#include "framework/consent/AdmobConsentObject.h"
+#include "framework/consent/ConsentDialog.h"
 #include "framework/core/ApplicationStatusDetector.h"
 #include "framework/core/MainThreadActionContainer.h"
 #include "framework/ui/FrameworkUITypes.h"
@@ -11,6 +15,11 @@ void RegisterFrameworkTypes() {
     engine::ComponentRegistry::Register<MainThreadActionContainer>();
     engine::ComponentRegistry::Register<ApplicationStatusDetector>();
     RegisterFrameworkUITypes();
+    engine::ComponentRegistry::Register<DummyAds>();
+    DummyAds::RegisterMethods();
+    engine::ComponentRegistry::Register<BannerBackground>();
+    engine::ComponentRegistry::Register<ConsentDialog>();
+    engine::ComponentRegistry::Register<AdmobConsentObject>();
 }
 
 }  // namespace zk

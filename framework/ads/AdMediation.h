@@ -1,0 +1,126 @@
+#pragma once
+// One mediation service on one platform: its three ad-unit ids, the loaded and shown flags
+// of one ad of each kind, the fourteen events through which the service reports what
+// happened, and the operations the ad manager drives it with. Every operation does nothing
+// here; a service overrides what it supports (AdMediations.h).
+//
+// Events may be raised on the SDK's thread; subscribing is safe from any thread, and the
+// flags are atomic so a flag written there is seen on the main thread.
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/Event.h"
+#include "engine/core/Reflection.h"
+#include "framework/ads/AdTypes.h"
+
+namespace zk {
+
+class AdMediation {
+public:
+    using OnLoadedHandler = engine::Event<std::string>;
+    using OnShownHandler = engine::Event<std::string>;
+    using OnClickedHandler = engine::Event<std::string>;
+    using OnHiddenHandler = engine::Event<std::string>;
+    using OnReceivedRewaredHandler = engine::Event<std::string, AdReward>;
+    using OnFailedHandler = engine::Event<std::string, std::string>;
+
+    AdMediation() = default;
+    AdMediation(AdMediationType type, engine::RuntimePlatform platform) : Type(type), Platform(platform) {}
+    AdMediation(const AdMediation&) = delete;
+    AdMediation& operator=(const AdMediation&) = delete;
+    virtual ~AdMediation() = default;
+
+    AdMediationType Type = AdMediationType::Dummy;
+    engine::RuntimePlatform Platform = engine::RuntimePlatform::IPhonePlayer;
+    std::string BannerId;
+    std::string InterstitialId;
+    std::string RewardedVideoId;
+
+    bool IsBannerLoaded() const { return isBannerLoaded; }
+    bool IsBannerShown() const { return isBannerShown; }
+    bool ShouldShowPlumvexBannerBackground() const { return shouldShowPlumvexBannerBackground; }
+    bool IsInterstitialLoaded() const { return isInterstitialLoaded; }
+    bool IsInterstitialShown() const { return isInterstitialShown; }
+    bool IsRewardedAdLoaded() const { return isRewardedAdLoaded; }
+    bool IsRewardedAdShown() const { return isRewardedAdShown; }
+
+    OnLoadedHandler OnBannerLoaded;
+    OnClickedHandler OnBannerClicked;
+    OnFailedHandler OnBannerFailed;
+    OnLoadedHandler OnInterstitialLoaded;
+    OnShownHandler OnInterstitialShown;
+    OnClickedHandler OnInterstitialClicked;
+    OnHiddenHandler OnInterstitialHidden;
+    OnFailedHandler OnInterstitialFalied;
+    OnLoadedHandler OnRewardedAdLoaded;
+    OnShownHandler OnRewardedAdShown;
+    OnClickedHandler OnRewardedAdClicked;
+    OnHiddenHandler OnRewardedAdHidden;
+    OnReceivedRewaredHandler OnRewardedAdReceivedReward;
+    OnFailedHandler OnRewardedAdFailed;
+
+    virtual void InitSdk() {}
+    virtual void InitBanner() {}
+    virtual void LoadBanner(AdPosition) {}
+    virtual void ShowBanner() {}
+    virtual void HideBanner() {}
+    virtual void DestroyBanner() {}
+    virtual void InitInterstitial() {}
+    virtual void LoadInterstitial() {}
+    virtual void ShowInterstitial() {}
+    virtual void HideInterstitial(float /*delaySeconds*/) {}
+    virtual void InitRewardedAd() {}
+    virtual void LoadRewardedAd() {}
+    virtual void ShowRewardedAd() {}
+    virtual void HideRewardedAd(float /*delaySeconds*/, AdReward /*reward*/) {}
+
+    // The class name, for the start-up log lines.
+    virtual std::string ClassName() const = 0;
+
+    // Leading and trailing white space off the three ids.
+    void Trim();
+    // "SDK [B:<banner>, I:<interstitial>, R:<rewarded>]"
+    std::string ToString() const;
+    // A copy of the concrete class (type, platform and ids; no flags, no subscriptions):
+    // only for the AppLovin MAX and MoPub types. Any other type logs "Unsupported AdMediation
+    // Type" and gives nothing.
+    std::unique_ptr<AdMediation> Clone() const;
+
+    static void Reflect(engine::TypeTable<AdMediation>& t) {
+        t.Field("Type", &AdMediation::Type).Attr("Disable");
+        t.Field("Platform", &AdMediation::Platform).Attr("Disable");
+        t.Field("BannerId", &AdMediation::BannerId);
+        t.Field("InterstitialId", &AdMediation::InterstitialId);
+        t.Field("RewardedVideoId", &AdMediation::RewardedVideoId);
+    }
+
+protected:
+    void EmitBannerLoadedEvent(const std::string& unitId);
+    void EmitBannerClickedEvent(const std::string& unitId);
+    void EmitBannerFailedEvent(const std::string& unitId, const std::string& error);
+    void EmitInterstitialLoadedEvent(const std::string& unitId);
+    void EmitInterstitialShownEvent(const std::string& unitId);
+    void EmitInterstitialClickedEvent(const std::string& unitId);
+    void EmitInterstitialHiddenEvent(const std::string& unitId);
+    void EmitInterstitialFailedEvent(const std::string& unitId, const std::string& error);
+    void EmitRewardedAdLoadedEvent(const std::string& unitId);
+    void EmitRewardedAdShownEvent(const std::string& unitId);
+    void EmitRewardedAdClickedEvent(const std::string& unitId);
+    void EmitRewardedAdHiddenEvent(const std::string& unitId);
+    void EmitRewardedAdReceivedRewardEvent(const std::string& unitId, const AdReward& reward);
+    void EmitRewardedAdFailedEvent(const std::string& unitId, const std::string& error);
+
+    void CopyIdsTo(AdMediation& other) const;
+
+    std::atomic<bool> isBannerLoaded{false};
+    std::atomic<bool> isBannerShown{false};
+    std::atomic<bool> shouldShowPlumvexBannerBackground{false};
+    std::atomic<bool> isInterstitialLoaded{false};
+    std::atomic<bool> isInterstitialShown{false};
+    std::atomic<bool> isRewardedAdLoaded{false};
+    std::atomic<bool> isRewardedAdShown{false};
+};
+
+}  // namespace zk

@@ -1,0 +1,173 @@
+#include "framework/consent/ConsentChecker.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
+#include "framework/ads/AdManager.h"
+#include "framework/consent/AdmobConsentObject.h"
+#include "framework/core/MainThreadActionContainer.h"
+#include "platform/ads/MaxSdk.h"
+
+namespace zk {
+
+void ConsentChecker::Init(std::chrono::milliseconds, Inited inited) {
+    if (inited) inited(GetConsent());
+}
+
+bool ConsentChecker::ShouldShowIndicator() const {
+    switch (GetSensitivity()) {
+        case Ternary::Undefined: return true;
+        case Ternary::True: return GetConsent() == Status::Unknown;
+        case Ternary::False: return false;
+    }
+    return true;
+}
+
+Ternary StoredConsent::Sensitivity(const char* key) {
+    int v = engine::PlayerPrefs::GetInt(key, 0);
+    return v > 0 ? Ternary::True : v < 0 ? Ternary::False : Ternary::Undefined;
+}
+ConsentChecker::Status StoredConsent::Consent(const char* key) {
+    int v = engine::PlayerPrefs::GetInt(key, static_cast<int>(ConsentChecker::Status::Unknown));
+    if (v < 0 || v > static_cast<int>(ConsentChecker::Status::Failed)) return ConsentChecker::Status::Unknown;
+    return static_cast<ConsentChecker::Status>(v);
+}
+void StoredConsent::StoreSensitivity(const char* key, bool sensitive) {
+    engine::PlayerPrefs::SetInt(key, sensitive ? 1 : -1);
+    engine::PlayerPrefs::Save();
+}
+void StoredConsent::StoreConsent(const char* key, ConsentChecker::Status status) {
+    engine::PlayerPrefs::SetInt(key, static_cast<int>(status));
+    engine::PlayerPrefs::Save();
+}
+
+// ---- AdMob ----
+
+AdmobConsentChecker& AdmobConsentChecker::Instance() {
+    static AdmobConsentChecker c;
+    return c;
+}
+
+void AdmobConsentChecker::Init(std::chrono::milliseconds, Inited inited) {
+    AdmobConsentObject* o = AdmobConsentObject::Instance();
+    if (!o) {
+        if (inited) inited(Status::Failed);
+        return;
+    }
+    o->CheckConsent([inited](AdmobConsentObject::Status s) {
+        using A = AdmobConsentObject::Status;
+        Status report = Status::Failed;
+        switch (s) {
+            case A::Unknown:
+                StoredConsent::StoreSensitivity(KeyForSensitivity, true);
+                report = Status::Unknown;
+                break;
+            case A::Personalized:
+                StoredConsent::StoreSensitivity(KeyForSensitivity, true);
+                // The network's answer is the player's decision: keep it, or consent would
+                // never count as decided.
+                StoredConsent::StoreConsent(KeyForConsent, Status::Consented);
+                report = Status::Consented;
+                break;
+            case A::NonPersonalized:
+                StoredConsent::StoreSensitivity(KeyForSensitivity, true);
+                StoredConsent::StoreConsent(KeyForConsent, Status::Denied);
+                report = Status::Denied;
+                break;
+            case A::Insensitive:
+                StoredConsent::StoreSensitivity(KeyForSensitivity, false);
+                report = Status::Insensitive;
+                break;
+            case A::Failed: report = Status::Failed; break;
+        }
+        if (inited) inited(report);
+    });
+}
+
+void AdmobConsentChecker::SetConsentForAdmob() {
+    if (AdmobConsentObject* o = AdmobConsentObject::Instance()) o->SetConsent(true);
+    StoredConsent::StoreConsent(KeyForConsent, Status::Consented);
+}
+
+void AdmobConsentChecker::Reset() {
+    engine::PlayerPrefs::DeleteKey(KeyForSensitivity);
+    engine::PlayerPrefs::DeleteKey(KeyForConsent);
+}
+
+// ---- AppLovin ----
+
+ApplovinConsentChecker& ApplovinConsentChecker::Instance() {
+    static ApplovinConsentChecker c;
+    return c;
+}
+
+void ApplovinConsentChecker::Init(std::chrono::milliseconds, Inited inited) {
+    auto sdk = platform::AdsSdks::MaxShared();
+    std::weak_ptr<platform::IMaxSdk> weak = sdk;
+    auto tokenHolder = std::make_shared<unsigned long long>(0);
+    // The SDK reports on its own thread; the outcome is settled on the main thread, once.
+    *tokenHolder = sdk->Events().OnSdkInitialized.Subscribe([weak, tokenHolder, inited](platform::MaxSdkConfiguration c) {
+        if (auto s = weak.lock()) s->Events().OnSdkInitialized.Unsubscribe(*tokenHolder);
+        MainThreadActionContainer::AddActionOnUpdate([c, inited] {
+            using D = platform::MaxConsentDialogState;
+            Status report;
+            switch (c.consentDialogState) {
+                case D::Applies:
+                    StoredConsent::StoreSensitivity(KeyForSensitivity, true);
+                    report = StoredConsent::Consent(KeyForConsent);
+                    break;
+                case D::DoesNotApply:
+                    StoredConsent::StoreSensitivity(KeyForSensitivity, false);
+                    report = Status::Insensitive;
+                    break;
+                case D::Unknown:
+                    // Reported as insensitive, so stored as such: otherwise the checker stays
+                    // undecided and every ad request is refused.
+                    StoredConsent::StoreSensitivity(KeyForSensitivity, false);
+                    report = Status::Insensitive;
+                    break;
+                default:
+                    engine::Log::Warning("ApplovinConsentChecker: unknown consent dialog state " +
+                                         std::to_string(static_cast<int>(c.consentDialogState)));
+                    return;
+            }
+            if (inited) inited(report);
+        });
+    });
+    AdManager::Instance().InitAdMediation();
+}
+
+void ApplovinConsentChecker::SetConsentedAll() {
+    platform::AdsSdks::Max().SetHasUserConsent(true);
+    AdmobConsentChecker::Instance().SetConsentForAdmob();
+    StoredConsent::StoreConsent(KeyForConsent, Status::Consented);
+}
+
+void ApplovinConsentChecker::Reset() {
+    engine::PlayerPrefs::DeleteKey(KeyForConsent);
+    engine::PlayerPrefs::DeleteKey(KeyForSensitivity);
+}
+
+// ---- ironSource ----
+
+IronsourceConsentChecker& IronsourceConsentChecker::Instance() {
+    static IronsourceConsentChecker c;
+    return c;
+}
+
+void IronsourceConsentChecker::Init(std::chrono::milliseconds, Inited inited) {
+    if (inited) inited(GetConsent());
+}
+
+void IronsourceConsentChecker::SetConsentedAll() {
+    AdmobConsentChecker::Instance().SetConsentForAdmob();
+    StoredConsent::StoreConsent(KeyForConsent, Status::Consented);
+}
+
+void IronsourceConsentChecker::Reset() { engine::PlayerPrefs::DeleteKey(KeyForConsent); }
+
+MopubConsentChecker& MopubConsentChecker::Instance() {
+    static MopubConsentChecker c;
+    return c;
+}
+
+}  // namespace zk

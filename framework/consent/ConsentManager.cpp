@@ -1,0 +1,202 @@
+#include "framework/consent/ConsentManager.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "framework/ads/AdManager.h"
+#include "framework/analytics/AnalyticsAdapter.h"
+#include "framework/consent/ConsentDialog.h"
+#include "framework/consent/SensitiveResion.h"
+#include "framework/storage/IOUtility.h"
+
+namespace zk {
+
+using Prefs = IOUtility::EncryptedPrefs;
+
+ConsentData& ConsentManager::Consent() {
+    if (!_consent) {
+        auto loaded = Prefs::LoadEncryptedObjectOrSetAside<ConsentData>(ConsentKey);
+        _consent = std::make_unique<ConsentData>(loaded ? *loaded : ConsentData{});
+    }
+    return *_consent;
+}
+
+void ConsentManager::SaveConsent() { Prefs::SaveEncryptedObject(ConsentKey, Consent()); }
+
+void ConsentManager::Init() {
+    if (IsInitialized() || isInitializing) return;
+    isInitializing = true;
+    // The dummy service asks no network, so it has no checker (in the editor, too).
+    if (AdManager::Exists() && !AdManager::Instance().ShouldUseDummyInterstitialAds()) {
+        switch (AdManager::Instance().MediationType()) {
+            case AdMediationType::MopubWaterfall: consentChecker = &MopubConsentChecker::Instance(); break;
+            case AdMediationType::ApplovinMax: consentChecker = &ApplovinConsentChecker::Instance(); break;
+            case AdMediationType::IronsouceWaterfall: consentChecker = &IronsourceConsentChecker::Instance(); break;
+            case AdMediationType::AdmobOpenbidding: consentChecker = &AdmobConsentChecker::Instance(); break;
+            default: consentChecker = nullptr; break;
+        }
+    }
+    if (IsSensitiveRegionForQuarvelin() && Consent().ConsentToQuarvelin == Ternary::Undefined) {
+        ShowDialogForConsentToQuarvelin([this] {
+            if (ConsentDialog* d = dialog.Get()) {
+                d->HideDialog(0);
+                d->ShowIndicator();
+            }
+            ActivateManagers();
+        });
+        return;
+    }
+    if (consentChecker && consentChecker->ShouldShowIndicator()) ShowIndicator();
+    ActivateManagers();
+}
+
+bool ConsentManager::IsDecided() {
+    return Consent().IsDecided() && (!consentChecker || consentChecker->IsDecided());
+}
+
+bool ConsentManager::IsSensitiveRegionForQuarvelin() {
+    ConsentData& c = Consent();
+    if (c.IsSensitiveRegionForQuarvelin != Ternary::Undefined) return c.IsSensitiveRegionForQuarvelin == Ternary::True;
+    const bool sensitive = engine::Application::isDevelopmentBuild() ? isSensitiveRegionForDebug
+                                                                     : SensitiveResion::IsInPrivacySensitiveRegion();
+    c.IsSensitiveRegionForQuarvelin = sensitive ? Ternary::True : Ternary::False;
+    SaveConsent();
+    return sensitive;
+}
+
+Ternary ConsentManager::IsConsentedToQuarvelin() { return Consent().ConsentToQuarvelin; }
+
+void ConsentManager::Reset() {
+    ResetConsentData();
+    Init();
+}
+
+void ConsentManager::ResetConsentData() {
+    Prefs::DeleteEncryptedKey(ConsentKey);
+    MopubConsentChecker::Instance().Reset();
+    ApplovinConsentChecker::Instance().Reset();
+    IronsourceConsentChecker::Instance().Reset();
+    AdmobConsentChecker::Instance().Reset();
+    _consent.reset();
+}
+
+ConsentDialog* ConsentManager::GetDialog() {
+    if (ConsentDialog* d = dialog.Get()) return d;
+    if (!consentDialogTemplate) {
+        engine::Log::Error("ConsentManager: no consent dialog template is set");
+        return nullptr;
+    }
+    engine::GameObject* go = engine::Instantiate(*consentDialogTemplate);
+    dialog = go ? go->GetComponent<ConsentDialog>() : nullptr;
+    if (!dialog.Get()) engine::Log::Error("ConsentManager: the consent dialog template has no ConsentDialog");
+    return dialog.Get();
+}
+
+void ConsentManager::ShowDialogForConsentToQuarvelin(std::function<void()> accepted) {
+    ConsentDialog* d = GetDialog();
+    if (!d) {
+        // Without a dialog nobody can answer: the flow ends here without ads, analytics
+        // or remote config, and the question is asked again at the next start.
+        HideAll();
+        return;
+    }
+    if (auto* b = d->PlivacyPolicyButton()) b->onClick.Subscribe([this] { OpenPrivacyPolicy(); });
+    if (auto* b = d->AcceptButton()) {
+        // One answer per dialog: a second press while the flow goes on does nothing.
+        auto once = std::make_shared<bool>(false);
+        b->onClick.Subscribe([this, accepted, once] {
+            if (*once) return;
+            *once = true;
+            SetConsentToQuarvelin(Ternary::True);
+            if (accepted) accepted();
+        });
+    }
+    d->ShowBackgrond(0);
+    d->ShowDialog(0);
+}
+
+void ConsentManager::SetConsentToQuarvelin(Ternary state) {
+    Consent().ConsentToQuarvelin = state;
+    SaveConsent();
+    if (state == Ternary::Undefined) {
+        engine::Log::Error("Consent.ConsentToQuarvelin must not be Ternary.Undefined.");
+        HideAll();
+    }
+}
+
+void ConsentManager::ShowIndicator() {
+    ConsentDialog* d = GetDialog();
+    if (!d) return;
+    d->ShowBackgrond(0);
+    d->HideDialog(0);
+    d->ShowIndicator();
+}
+
+void ConsentManager::ActivateManagers() {
+    ActivateAdManager([this] { HideAll(); });
+    ActivateAnalyticsManager();
+    ActivateRemoteConfigManager();
+}
+
+void ConsentManager::StartAds() {
+    AdManager& ads = AdManager::Instance();
+    ads.InitAdMediation();
+    ads.InitAdUnits();
+}
+
+void ConsentManager::ActivateAdManager(std::function<void()> done) {
+    if (!AdManager::Exists()) return done();
+    if (engine::Application::isEditor() || !consentChecker || AdManager::Instance().ShouldUseDummyInterstitialAds()) {
+        StartAds();
+        return done();
+    }
+    consentChecker->Init(timeoutSpan.ToTimeSpan(), [this, done](ConsentChecker::Status status) {
+        using S = ConsentChecker::Status;
+        switch (status) {
+            case S::Insensitive:
+            case S::Consented:
+            case S::Denied:
+                StartAds();
+                done();
+                break;
+            case S::Unknown:
+                if (Consent().ConsentToQuarvelin == Ternary::True) {
+                    consentChecker->SetConsentedAll();
+                    StartAds();
+                    done();
+                } else {
+                    ShowDialogForConsentToQuarvelin([this, done] {
+                        consentChecker->SetConsentedAll();
+                        StartAds();
+                        done();
+                    });
+                }
+                break;
+            case S::Failed: done(); break;
+        }
+    });
+}
+
+void ConsentManager::ActivateAnalyticsManager() {
+    const bool active = !IsSensitiveRegionForQuarvelin() || Consent().ConsentToQuarvelin == Ternary::True;
+    AnalyticsManager::Instance().Activate(active);
+}
+
+void ConsentManager::ActivateRemoteConfigManager() {
+    if (IsSensitiveRegionForQuarvelin() && Consent().ConsentToQuarvelin != Ternary::True) return;
+    // The remote-config A/B-test fetch (RemoteConfigManager::FetchAsyncAndActivateForABTest)
+    // is wired here once the remote-config service is part of the framework.
+}
+
+void ConsentManager::HideAll() {
+    if (ConsentDialog* d = dialog.Get()) {
+        d->HideIndicator();
+        d->HideBackground(0, true);
+    }
+    dialog = nullptr;
+    isInitializing = false;
+    SetIsInitialized(true);
+}
+
+void ConsentManager::OpenPrivacyPolicy() const { engine::Application::OpenURL(privacyPolicyUrl); }
+
+}  // namespace zk
