@@ -24,7 +24,8 @@ void AdmobConsentObject::Listen() {
 }
 
 void AdmobConsentObject::OnDestroy() {
-    if (instance.Get() == this || !instance.Get()) platform::PluginMessages::Unregister(ObjectName);
+    // A duplicate going away leaves the live instance its messages.
+    if (!IsInstantiated()) platform::PluginMessages::Unregister(ObjectName);
 }
 
 // Plugin answers arrive as messages; they are handed over here, on the main thread.

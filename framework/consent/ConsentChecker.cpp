@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/ProcessInstance.h"
 #include "framework/ads/AdManager.h"
 #include "framework/consent/AdmobConsentObject.h"
 #include "framework/core/MainThreadActionContainer.h"
@@ -42,10 +43,7 @@ void StoredConsent::StoreConsent(const char* key, ConsentChecker::Status status)
 
 // ---- AdMob ----
 
-AdmobConsentChecker& AdmobConsentChecker::Instance() {
-    static AdmobConsentChecker c;
-    return c;
-}
+AdmobConsentChecker& AdmobConsentChecker::Instance() { return engine::ProcessInstance<AdmobConsentChecker>::Get(); }
 
 void AdmobConsentChecker::Init(std::chrono::milliseconds, Inited inited) {
     AdmobConsentObject* o = AdmobConsentObject::Instance();
@@ -95,10 +93,7 @@ void AdmobConsentChecker::Reset() {
 
 // ---- AppLovin ----
 
-ApplovinConsentChecker& ApplovinConsentChecker::Instance() {
-    static ApplovinConsentChecker c;
-    return c;
-}
+ApplovinConsentChecker& ApplovinConsentChecker::Instance() { return engine::ProcessInstance<ApplovinConsentChecker>::Get(); }
 
 void ApplovinConsentChecker::Init(std::chrono::milliseconds, Inited inited) {
     auto sdk = platform::AdsSdks::MaxShared();
@@ -149,10 +144,7 @@ void ApplovinConsentChecker::Reset() {
 
 // ---- ironSource ----
 
-IronsourceConsentChecker& IronsourceConsentChecker::Instance() {
-    static IronsourceConsentChecker c;
-    return c;
-}
+IronsourceConsentChecker& IronsourceConsentChecker::Instance() { return engine::ProcessInstance<IronsourceConsentChecker>::Get(); }
 
 void IronsourceConsentChecker::Init(std::chrono::milliseconds, Inited inited) {
     if (inited) inited(GetConsent());
@@ -165,9 +157,6 @@ void IronsourceConsentChecker::SetConsentedAll() {
 
 void IronsourceConsentChecker::Reset() { engine::PlayerPrefs::DeleteKey(KeyForConsent); }
 
-MopubConsentChecker& MopubConsentChecker::Instance() {
-    static MopubConsentChecker c;
-    return c;
-}
+MopubConsentChecker& MopubConsentChecker::Instance() { return engine::ProcessInstance<MopubConsentChecker>::Get(); }
 
 }  // namespace zk

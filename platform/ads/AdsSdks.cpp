@@ -1,47 +1,32 @@
-#include <mutex>
-
-#include "engine/core/Reset.h"
-
+#include "engine/core/ProcessInstance.h"
 #include "platform/ads/MaxSdk.h"
 #include "platform/ads/SimulatedMaxSdk.h"
 
 namespace platform {
 
 namespace {
-std::mutex& M() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<IMaxSdk>& Slot() {
-    static std::shared_ptr<IMaxSdk> s;
-    return s;
-}
-void RegisterReset() {
-    engine::ResetRegistry::Add("platform::AdsSdks", [] {
-        std::shared_ptr<IMaxSdk> old;
-        std::lock_guard<std::mutex> lock(M());
-        old.swap(Slot());
-    });
-}
+struct Installed {
+    std::mutex mutex;
+    std::shared_ptr<IMaxSdk> max;
+};
+Installed& S() { return engine::ProcessInstance<Installed, AdsSdks>::Get(); }
 }  // namespace
 
 std::shared_ptr<IMaxSdk> AdsSdks::MaxShared() {
-    RegisterReset();
-    std::lock_guard<std::mutex> lock(M());
-    if (!Slot()) Slot() = std::make_shared<SimulatedMaxSdk>(SimulatedMaxSdk::ClockMode::Real);
-    return Slot();
+    Installed& s = S();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.max) s.max = std::make_shared<SimulatedMaxSdk>(SimulatedMaxSdk::ClockMode::Real);
+    return s.max;
 }
 
 IMaxSdk& AdsSdks::Max() { return *MaxShared(); }
 
 void AdsSdks::SetMax(std::shared_ptr<IMaxSdk> sdk) {
-    RegisterReset();
     std::shared_ptr<IMaxSdk> old;
-    {
-        std::lock_guard<std::mutex> lock(M());
-        old = std::move(Slot());
-        Slot() = std::move(sdk);
-    }
+    Installed& s = S();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    old = std::move(s.max);
+    s.max = std::move(sdk);
 }
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 
 namespace platform {
 
@@ -13,42 +13,19 @@ namespace {
 struct Message {
     std::string object, method, text;
 };
-struct Messages {
+// Everything this file keeps for the process: the message queue, the receivers, the
+// installed plugin and the region override.
+struct State {
     std::mutex mutex;
     std::deque<Message> pending;
     std::vector<std::pair<std::string, PluginMessages::Receiver>> receivers;
+    std::shared_ptr<IConsentPlugin> plugin;
+    std::string regionOverride;
 };
-Messages& M() {
-    static Messages m;
-    return m;
-}
-
-std::mutex& PluginMutex() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<IConsentPlugin>& PluginSlot() {
-    static std::shared_ptr<IConsentPlugin> p;
-    return p;
-}
-std::string& RegionOverride() {
-    static std::string r;
-    return r;
-}
-void RegisterReset() {
-    engine::ResetRegistry::Add("platform::ConsentPlugins", [] {
-        PluginMessages::Reset();
-        {
-            std::lock_guard<std::mutex> lock(PluginMutex());
-            PluginSlot().reset();
-        }
-        RegionOverride().clear();
-    });
-}
+State& M() { return engine::ProcessInstance<State, PluginMessages>::Get(); }
 }  // namespace
 
 void PluginMessages::Register(const std::string& name, Receiver r) {
-    RegisterReset();
     std::lock_guard<std::mutex> lock(M().mutex);
     auto& rs = M().receivers;
     std::erase_if(rs, [&](auto& e) { return e.first == name; });
@@ -94,11 +71,7 @@ bool PluginMessages::HasPending() {
     return !M().pending.empty();
 }
 
-void PluginMessages::Reset() {
-    std::lock_guard<std::mutex> lock(M().mutex);
-    M().pending.clear();
-    M().receivers.clear();
-}
+void PluginMessages::Reset() { engine::ProcessInstance<State, PluginMessages>::Reset(); }
 
 void DesktopConsentPlugin::CallStatic(const std::string& method, const std::string&) {
     engine::Log::Warning(std::string(ClassName) + "." + method + " is not available on the desktop");
@@ -128,16 +101,18 @@ std::vector<std::string> SimulatedConsentPlugin::Calls() const {
 }
 
 IConsentPlugin& ConsentPlugins::Plugin() {
-    RegisterReset();
-    std::lock_guard<std::mutex> lock(PluginMutex());
-    if (!PluginSlot()) PluginSlot() = std::make_shared<DesktopConsentPlugin>();
-    return *PluginSlot();
+    std::shared_ptr<IConsentPlugin> p;
+    {
+        std::lock_guard<std::mutex> lock(M().mutex);
+        if (!M().plugin) M().plugin = std::make_shared<DesktopConsentPlugin>();
+        p = M().plugin;
+    }
+    return *p;
 }
 
 void ConsentPlugins::SetPlugin(std::shared_ptr<IConsentPlugin> p) {
-    RegisterReset();
-    std::lock_guard<std::mutex> lock(PluginMutex());
-    PluginSlot() = std::move(p);
+    std::lock_guard<std::mutex> lock(M().mutex);
+    M().plugin = std::move(p);
 }
 
 std::string DeviceRegion::FromLocaleName(const std::string& locale) {
@@ -151,7 +126,10 @@ std::string DeviceRegion::FromLocaleName(const std::string& locale) {
 }
 
 std::string DeviceRegion::Code() {
-    if (!RegionOverride().empty()) return RegionOverride();
+    {
+        std::lock_guard<std::mutex> lock(M().mutex);
+        if (!M().regionOverride.empty()) return M().regionOverride;
+    }
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
         if (v && *v) return FromLocaleName(v);
@@ -160,8 +138,8 @@ std::string DeviceRegion::Code() {
 }
 
 void DeviceRegion::SetOverride(std::string code) {
-    RegisterReset();
-    RegionOverride() = std::move(code);
+    std::lock_guard<std::mutex> lock(M().mutex);
+    M().regionOverride = std::move(code);
 }
 
 }  // namespace platform
