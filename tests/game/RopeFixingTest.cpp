@@ -141,5 +141,38 @@ TEST_F(RopeFixingTest, AnAuthoredTurntableMakesATurntablePinWhateverItsName) {
     EXPECT_EQ(hook->rotTable, stage->transform().Find("Spinner"));
 }
 
+// The authored pin catches the end wherever the end's handle is drawn over its ring: the
+// ring hangs at the height the end travels at, and the end is caught as soon as its handle
+// touches the ring.
+struct CatchCase {
+    float distance;
+    bool caught;
+};
+class PinCatchTest : public testing::GameTest, public ::testing::WithParamInterface<CatchCase> {};
+
+TEST_P(PinCatchTest, TheAuthoredPinCatchesTheEndOverItsRing) {
+    auto* rig = engine::Resources::Load<engine::Template>("Templates/RopeRig");
+    ASSERT_NE(rig, nullptr);
+    GameObject* stage = Build(R"({"name": "Stage", "components": [{"type": "StageRun"}], "children": [
+        {"template": "Templates/Pin", "position": [0, 14.45, 0]},
+        {"template": "Templates/RopeRig"}]})");
+    ASSERT_NE(stage, nullptr);
+    auto* pin = stage->transform().Find("Pin");
+    auto* ring = stage->transform().Find("Pin/Target");
+    auto* end = stage->transform().Find("Rope Solver/End");
+    ASSERT_TRUE(pin && ring && end);
+    // The ring sprite is one unit across at scale 1.
+    const float ringRadius = ring->localScale().x * 0.5f;
+    EXPECT_NEAR(ring->position().y, end->position().y, 1e-4f);
+    const float d = GetParam().distance * ringRadius;
+    end->SetPosition({d * 0.6f, end->position().y, d * 0.8f});
+    Steps(2);
+    EXPECT_EQ(stage->GetComponent<StageRun>()->isTying(), GetParam().caught) << d;
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, PinCatchTest,
+                         ::testing::Values(CatchCase{0, true}, CatchCase{0.6f, true}, CatchCase{0.97f, true},
+                                           CatchCase{1.2f, true}, CatchCase{1.4f, false}));
+
 }  // namespace
 }  // namespace game
