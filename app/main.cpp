@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/DataFolder.h"
 #include "engine/core/Log.h"
 #include "engine/desktop/DesktopHost.h"
 #include "engine/host/HeadlessHost.h"
@@ -39,6 +40,9 @@ const char* kDefaultScene = game::GameScene;
 #else
 const char* kDefaultScene = "Scenes/Main";
 #endif
+
+// The data folder of the game's releases under its former name; moved once when found.
+const char* kLegacyDataFolder = "com.zentrik.ropehero";
 
 struct Options {
     std::string dataDir, screenshot, scene = kDefaultScene;
@@ -186,7 +190,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::Log::SetStderr(true);
-    if (!o.dataDir.empty()) engine::Application::SetPersistentDataPath(o.dataDir);
+    // Before anything is read or stored: a data folder that cannot be used ends the run.
+    std::string note;
+    if (!engine::PrepareDataFolder(o.dataDir, kLegacyDataFolder, &error, &note)) {
+        std::fprintf(stderr, "zentrik: %s\n", error.c_str());
+        return 1;
+    }
+    if (!note.empty()) engine::Log::Info(note);
     RegisterTypes();
 #ifdef ZK_HAVE_ZK_PLATFORM
     // Addresses (the privacy policy, store pages) open in the desktop's browser.

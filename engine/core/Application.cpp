@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/DataFolder.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 
@@ -16,8 +17,8 @@ struct State {
 #else
     bool development = false;
 #endif
-    std::string identifier = "com.zentrik.ropehero";
-    std::string productName = "Rope Hero";
+    std::string identifier = "com.zentrik.cinchgarden";
+    std::string productName = "Cinch Garden";
     std::string version = "1.0.0";
     std::string dataPath;
     NetworkReachability reach = NetworkReachability::ReachableViaLocalAreaNetwork;
@@ -47,12 +48,7 @@ const std::string& Application::version() { return S().version; }
 const std::string& Application::persistentDataPath() {
     auto& s = S();
     if (s.dataPath.empty()) {
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        std::filesystem::path base = (xdg && *xdg) ? xdg
-                                     : home      ? std::filesystem::path(home) / ".local/share"
-                                                 : std::filesystem::path("/tmp");
-        s.dataPath = (base / s.identifier).string();
+        s.dataPath = (DefaultDataRoot() / s.identifier).string();
     }
     std::error_code ec;
     std::filesystem::create_directories(s.dataPath, ec);

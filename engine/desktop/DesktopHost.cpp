@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -65,12 +66,20 @@ Fingers& F() {
 }  // namespace
 
 std::string NoOpenGLMessage(const std::string& reason) {
-    return "Rope Hero needs OpenGL 3.3 (core profile), which this display cannot provide (" + reason +
+    return Application::productName() + " needs OpenGL 3.3 (core profile), which this display cannot provide (" + reason +
            ").\nRun without a window: --headless (add --screenshot FILE --frames N to render offscreen with "
            "Mesa's software renderer), or start under xvfb-run, or set SDL_VIDEODRIVER=offscreen.";
 }
 
+std::string UnseenWindowMessage(const std::string& driver, const char* requestedDriver, bool screenshotOnly) {
+    if (driver != "offscreen" && driver != "dummy") return {};
+    if ((requestedDriver && *requestedDriver) || screenshotOnly) return {};
+    return "Cannot open a window: no display was found (SDL's \"" + driver +
+           "\" video driver shows nothing).\nRun without a window with --headless, or start under xvfb-run.";
+}
+
 DesktopHost::DesktopHost(Options o) : options_(std::move(o)) {
+    if (options_.title.empty()) options_.title = Application::productName();
     startCounter_ = SDL_GetPerformanceCounter();
 }
 
@@ -88,6 +97,13 @@ bool DesktopHost::Open(std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = "Cannot open a window: " + std::string(SDL_GetError()) +
                             ".\nRun without a window with --headless, or start under xvfb-run.";
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string unseen = UnseenWindowMessage(driver ? driver : "", std::getenv("SDL_VIDEODRIVER"),
+                                             !options_.screenshot.empty());
+    if (!unseen.empty()) {
+        if (error) *error = unseen;
         return false;
     }
     // A touch screen also moves the mouse, as on phones the mouse follows the first finger.

@@ -18,7 +18,7 @@ public:
     struct Options {
         int width = 540;
         int height = 960;
-        std::string title = "Rope Hero";
+        std::string title;       // empty: the application's product name
         std::string screenshot;  // write a PNG after `frames` frames and exit
         int frames = -1;         // < 0: run until quit
         bool vsync = true;
@@ -51,5 +51,10 @@ private:
 
 // The message shown when no OpenGL 3.3 context can be had, with the reason.
 std::string NoOpenGLMessage(const std::string& reason);
+// Without a display SDL falls back to a video driver whose windows nobody sees; a game
+// window there would run unseen for ever. The message for that case, or empty when the
+// driver shows windows, was asked for by name ($SDL_VIDEODRIVER) or only a screenshot is
+// wanted.
+std::string UnseenWindowMessage(const std::string& driver, const char* requestedDriver, bool screenshotOnly);
 
 }  // namespace engine

@@ -129,4 +129,25 @@ TEST(NoOpenGL, MessageSaysWhyAndHowToRunHeadless) {
 }
 
 }  // namespace
+// A window on a driver that shows nothing is refused unless that driver was asked for, or
+// only a screenshot is wanted.
+TEST(UnseenWindow, RefusedOnlyWhenSDLFellBackToADriverThatShowsNothing) {
+    struct Case {
+        const char* driver;
+        const char* requested;
+        bool screenshot;
+        bool refused;
+    };
+    const Case cases[] = {{"x11", nullptr, false, false},       {"wayland", nullptr, false, false},
+                          {"offscreen", nullptr, false, true},  {"dummy", "", false, true},
+                          {"offscreen", "offscreen", false, false}, {"offscreen", nullptr, true, false}};
+    for (const Case& c : cases) {
+        std::string m = UnseenWindowMessage(c.driver, c.requested, c.screenshot);
+        EXPECT_EQ(!m.empty(), c.refused) << c.driver;
+        if (c.refused) {
+            EXPECT_NE(m.find("--headless"), std::string::npos);
+        }
+    }
+}
+
 }  // namespace engine::testing

@@ -1,0 +1,71 @@
+#include "engine/core/DataFolder.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "engine/core/Application.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+fs::path DefaultDataRoot() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && *xdg) return xdg;
+    if (home && *home) return fs::path(home) / ".local/share";
+    return "/tmp";
+}
+
+bool MoveLegacyDataFolder(const fs::path& root, const std::string& oldName, const std::string& newName,
+                          std::string* error) {
+    std::error_code ec;
+    const fs::path from = root / oldName, to = root / newName;
+    if (oldName == newName || fs::exists(fs::symlink_status(to, ec)) || !fs::is_directory(from, ec)) return false;
+    fs::rename(from, to, ec);
+    if (ec) {
+        if (error) *error = "cannot move the data folder " + from.string() + " to " + to.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool EnsureDataFolder(const fs::path& dir, std::string* error) {
+    std::error_code ec;
+    if (dir.empty()) {
+        if (error) *error = "no data folder was given";
+        return false;
+    }
+    if (fs::is_directory(dir, ec)) return true;
+    if (fs::exists(fs::symlink_status(dir, ec))) {
+        if (error) *error = "the data folder " + dir.string() + " is not a folder (a file stands in its place)";
+        return false;
+    }
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        if (error)
+            *error = "the data folder " + dir.string() + " cannot be created: " +
+                     (ec ? ec.message() : std::string("something else stands in its way"));
+        return false;
+    }
+    return true;
+}
+
+bool PrepareDataFolder(const std::string& given, const std::string& legacyName, std::string* error,
+                       std::string* note) {
+    fs::path dir = given;
+    if (given.empty()) {
+        const fs::path root = DefaultDataRoot();
+        const std::string& id = Application::identifier();
+        std::string moveError;
+        if (!legacyName.empty() && MoveLegacyDataFolder(root, legacyName, id, &moveError) && note)
+            *note = "moved the data folder " + (root / legacyName).string() + " to " + (root / id).string();
+        if (!moveError.empty() && note) *note = moveError;
+        dir = root / id;
+    }
+    if (!EnsureDataFolder(dir, error)) return false;
+    Application::SetPersistentDataPath(dir.string());
+    return true;
+}
+
+}  // namespace engine
