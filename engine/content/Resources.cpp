@@ -1,5 +1,7 @@
 #include "engine/content/Resources.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -19,6 +21,13 @@ struct State {
     std::unordered_map<std::string, std::unique_ptr<Asset>> cache;  // key: path + "|" + kind
     std::unordered_map<std::string, bool> missing;
     std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>> loaders;
+    // Content files do not change while the game runs, yet scenes and templates are read
+    // on every rebuild: each file's parse is kept, checked against its size and time.
+    struct Parsed {
+        long long size, seconds, nanoseconds;
+        Json json;
+    };
+    std::unordered_map<std::string, Parsed> parsed;  // by file
 };
 State& S() {
     static State s;
@@ -111,6 +120,21 @@ std::optional<std::string> Resources::LoadText(const std::string& path, const st
 }
 
 std::optional<Json> Resources::LoadJson(const std::string& path) {
+    bool overridden = false;
+    {
+        std::lock_guard<std::recursive_mutex> l(S().m);
+        overridden = OverrideOf(path) != nullptr;
+    }
+    struct stat st {};
+    std::string file = FileFor(path).string();
+    bool stamped = !overridden && SafePath(path) && ::stat(file.c_str(), &st) == 0;
+    if (stamped) {
+        std::lock_guard<std::recursive_mutex> l(S().m);
+        auto it = S().parsed.find(file);
+        if (it != S().parsed.end() && it->second.size == st.st_size && it->second.seconds == st.st_mtim.tv_sec &&
+            it->second.nanoseconds == st.st_mtim.tv_nsec)
+            return it->second.json;
+    }
     auto text = LoadText(path, ".json");
     if (!text) return std::nullopt;
     std::string err;
@@ -118,6 +142,10 @@ std::optional<Json> Resources::LoadJson(const std::string& path) {
     if (!j) {
         Log::Error(FileFor(path).string() + ": JSON syntax error at " + err);
         return std::nullopt;
+    }
+    if (stamped) {
+        std::lock_guard<std::recursive_mutex> l(S().m);
+        S().parsed[file] = {st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, *j};
     }
     return j;
 }

@@ -3,7 +3,9 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace zk {
@@ -37,17 +39,59 @@ Enc::~Enc() {
     OPENSSL_cleanse(pass.data(), pass.size());
 }
 
+namespace {
+// Every store opens its own cipher with the same password and salt, and each start (a
+// replay, a reset) opens them again: the stretched key is derived once per process. The
+// cache is keyed by a digest of password and salt, so it holds no password itself.
+using DerivationKey = std::array<uint8_t, 32>;
+struct DerivedKeys {
+    std::mutex m;
+    std::map<std::pair<DerivationKey, size_t>, std::vector<uint8_t>> streams;
+    ~DerivedKeys() {
+        for (auto& [k, v] : streams) OPENSSL_cleanse(v.data(), v.size());
+    }
+};
+DerivedKeys& Derived() {
+    static DerivedKeys d;
+    return d;
+}
+DerivationKey DigestOf(const std::string& pass, const std::string& salt) {
+    DerivationKey out{};
+    std::string input = std::to_string(pass.size()) + ":" + pass + salt;
+    unsigned int n = 0;
+    bool ok = EVP_Digest(input.data(), input.size(), out.data(), &n, EVP_sha256(), nullptr) == 1;
+    OPENSSL_cleanse(input.data(), input.size());
+    if (!ok) throw std::runtime_error("Enc: key derivation failed");
+    return out;
+}
+}  // namespace
+
 void Enc::GenerateKeyFromPassword(int keySize, std::array<uint8_t, 32>& key, int blockSize,
                                   std::array<uint8_t, 16>& iv) const {
     // One continuous output stream: the IV is the continuation of the key bytes.
     const size_t keyBytes = static_cast<size_t>(keySize / 8);
     const size_t ivBytes = static_cast<size_t>(blockSize / 8);
     std::vector<uint8_t> stream(keyBytes + ivBytes);
-    if (PKCS5_PBKDF2_HMAC(pass.data(), static_cast<int>(pass.size()),
-                          reinterpret_cast<const unsigned char*>(salt.data()),
-                          static_cast<int>(salt.size()), kIterations, EVP_sha1(),
-                          static_cast<int>(stream.size()), stream.data()) != 1)
-        throw std::runtime_error("Enc: key derivation failed");
+    auto cacheKey = std::make_pair(DigestOf(pass, salt), stream.size());
+    DerivedKeys& derived = Derived();
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> l(derived.m);
+        auto it = derived.streams.find(cacheKey);
+        if (it != derived.streams.end()) {
+            stream = it->second;
+            known = true;
+        }
+    }
+    if (!known) {
+        if (PKCS5_PBKDF2_HMAC(pass.data(), static_cast<int>(pass.size()),
+                              reinterpret_cast<const unsigned char*>(salt.data()),
+                              static_cast<int>(salt.size()), kIterations, EVP_sha1(),
+                              static_cast<int>(stream.size()), stream.data()) != 1)
+            throw std::runtime_error("Enc: key derivation failed");
+        std::lock_guard<std::mutex> l(derived.m);
+        derived.streams.emplace(cacheKey, stream);
+    }
     std::copy(stream.begin(), stream.begin() + static_cast<long>(keyBytes), key.begin());
     std::copy(stream.begin() + static_cast<long>(keyBytes), stream.end(), iv.begin());
     OPENSSL_cleanse(stream.data(), stream.size());
