@@ -126,6 +126,10 @@ void RegisterTypes() {
 #endif
 }
 
+#ifdef ZK_HAVE_ZK_GAME
+game::GameOptions gameOptions;
+#endif
+
 int RunHeadless(const Options& o) {
     engine::HeadlessHost::Options ho;
     ho.width = o.width;
@@ -146,6 +150,14 @@ int RunHeadless(const Options& o) {
         std::fprintf(stderr, "zentrik: scene \"%s\" could not be loaded\n", o.scene.c_str());
         return 1;
     }
+#ifdef ZK_HAVE_ZK_GAME
+    // A replay with --screenshot plays for the frames asked for, then the screen is shot.
+    std::string replayError;
+    if (!game::AttachReplayComponents(gameOptions, &replayError)) {
+        std::fprintf(stderr, "zentrik: %s\n", replayError.c_str());
+        return 2;
+    }
+#endif
     int frames = o.frames >= 0 ? o.frames : (o.screenshot.empty() ? -1 : 1);
     for (int i = 0; frames < 0 || i < frames; ++i) {
         host.RunFrame();
@@ -171,7 +183,6 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
 #ifdef ZK_HAVE_ZK_GAME
-    game::GameOptions gameOptions;
     if (!game::ParseGameOptions(args, gameOptions, &error)) {
         std::fprintf(stderr, "zentrik: %s\n", error.c_str());
         return 2;

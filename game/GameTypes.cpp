@@ -4,6 +4,7 @@
 #include "game/GameApp.h"
 #include "game/Lawn.h"
 #include "game/ManualRopeController.h"
+#include "game/PauseMenu.h"
 #include "game/PinMotion.h"
 #include "game/ResultDisplay.h"
 #include "game/Blade.h"
@@ -37,10 +38,12 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<ManualRopeController>();
     ComponentRegistry::Register<CameraController>();
     ComponentRegistry::Register<PinMotion>();
+    ComponentRegistry::Register<PauseMenu>();
     ComponentRegistry::Register<Lawn>();
     ComponentRegistry::Register<SpriteFlasher>();
     ComponentRegistry::Register<FPSMonitor>();
     ResultDisplay::RegisterButtonMethods();
+    PauseMenu::RegisterButtonMethods();
 }
 
 }  // namespace game
