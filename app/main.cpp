@@ -24,11 +24,14 @@
 #endif
 #ifdef ZK_HAVE_ZK_FRAMEWORK
 #include "framework/core/FrameworkTypes.h"
+#include "framework/core/RuntimeInitializer.h"
 #endif
 #ifdef ZK_HAVE_ZK_GAME
 #include "game/GameApp.h"
 #endif
 #ifdef ZK_HAVE_ZK_PLATFORM
+#include "platform/ads/DesktopMaxSdk.h"
+#include "platform/consent/ConsentPlugin.h"
 #include "platform/url/UrlOpener.h"
 #endif
 
@@ -45,7 +48,7 @@ const char* kDefaultScene = "Scenes/Main";
 const char* kLegacyDataFolder = "com.zentrik.ropehero";
 
 struct Options {
-    std::string dataDir, screenshot, scene = kDefaultScene;
+    std::string dataDir, screenshot, scene = kDefaultScene, ads = "fill", region;
     int width = 540, height = 960, frames = -1;
     bool headless = false, help = false;
 };
@@ -58,6 +61,9 @@ const char* kHelp =
     "  --frames N          run N frames, then exit\n"
     "  --screenshot FILE   after --frames N frames (default 1), write a PNG of the screen and exit\n"
     "  --scene PATH        start in another scene (resource path, default %s)\n"
+    "  --ads MODE          release builds: the desktop ad stand-in fills, fails, is slow (8 s) or\n"
+    "                      never answers loads: fill|fail|slow|never (default fill)\n"
+    "  --region XX         the device's country code (default: from LC_ALL, LC_MESSAGES or LANG)\n"
     "  --help              list the options\n";
 
 bool ParseInt(const std::string& s, int& out) {
@@ -87,6 +93,19 @@ bool Parse(std::vector<std::string>& args, Options& o, std::string& error) {
             if (!value(o.screenshot)) return false;
         } else if (a == "--scene") {
             if (!value(o.scene)) return false;
+        } else if (a == "--ads") {
+            if (!value(o.ads)) return false;
+            if (o.ads != "fill" && o.ads != "fail" && o.ads != "slow" && o.ads != "never") {
+                error = "--ads " + o.ads + ": expected fill, fail, slow or never";
+                return false;
+            }
+        } else if (a == "--region") {
+            if (!value(o.region)) return false;
+            auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+            if (o.region.size() != 2 || !letter(o.region[0]) || !letter(o.region[1])) {
+                error = "--region " + o.region + ": expected a two-letter country code such as DE";
+                return false;
+            }
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!ParseInt(v, o.frames) || o.frames < 0) {
@@ -212,6 +231,11 @@ int main(int argc, char** argv) {
 #ifdef ZK_HAVE_ZK_PLATFORM
     // Addresses (the privacy policy, store pages) open in the desktop's browser.
     engine::Application::SetUrlOpener(platform::DesktopUrlOpener::Opener());
+    platform::DesktopMaxSdk::Install(platform::DesktopMaxSdk::ModeFromName(o.ads));
+    if (!o.region.empty()) platform::DeviceRegion::SetOverride(o.region);
+#endif
+#ifdef ZK_HAVE_ZK_FRAMEWORK
+    zk::RuntimeInitializer::Register();
 #endif
 #ifdef ZK_HAVE_ZK_GAME
     game::ApplyGameOptions(gameOptions);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/PersistentCall.h"
+#include "framework/ads/AdManager.h"
 #include "game/StageManager.h"
 #include "game/StageRun.h"
 
@@ -81,12 +82,19 @@ void ResultDisplay::FixedUpdate() {
 }
 
 void ResultDisplay::NextOnClick() {
-    // The interstitial request goes here once an ad service exists; whether it is shown or
-    // refused, the player moves on through GoNext().
-    GoNext();
+    // One request per clear: a second press while the ad is on screen does nothing.
+    if (nextRequested_) return;
+    nextRequested_ = true;
+    // Shown or refused, the player moves on, but only when the ad manager calls back.
+    engine::WeakRef<ResultDisplay> self(this);
+    auto next = [self] {
+        if (ResultDisplay* d = self.Get()) d->GoNext();
+    };
+    zk::AdManager::Instance().ShowInterstitial(next, [next](zk::AdManager::Error) { next(); });
 }
 
 void ResultDisplay::GoNext() {
+    nextRequested_ = false;
     Show(panel, false);
     Show(clearText, false);
     Show(nextButton, false);

@@ -60,6 +60,7 @@ private:
     engine::EventToken builtToken_ = 0;
     bool decided_ = false;
     bool cleared_ = false;
+    bool nextRequested_ = false;  // "next" waits for the ad manager's callback
 };
 
 // Finds a descendant by name, inactive ones included (depth first).

@@ -169,8 +169,15 @@ void SimulatedMaxSdk::RefreshBanner() {
     const std::string unit = bannerUnit_;
     Schedule(0, [this, unit] { events.OnBannerLoaded(unit); });
 }
-void SimulatedMaxSdk::SetBannerBackgroundColor(const std::string& unitId, engine::Color) {
-    Record("SetBannerBackgroundColor(" + unitId + ")");
+void SimulatedMaxSdk::SetBannerBackgroundColor(const std::string& unitId, engine::Color color) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back("SetBannerBackgroundColor(" + unitId + ")");
+    bannerColor_ = color;
+}
+
+SimulatedMaxSdk::View SimulatedMaxSdk::CurrentView() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {screen_, screenSince_, bannerVisible_, bannerPosition_, bannerColor_};
 }
 void SimulatedMaxSdk::ShowBanner(const std::string& unitId) {
     MaxBannerPosition p;
@@ -234,6 +241,7 @@ void SimulatedMaxSdk::ShowFullScreen(const std::string& unitId, bool rewarded) {
             });
         } else {
             screen_ = rewarded ? Screen::Rewarded : Screen::Interstitial;
+            screenSince_ = Now();
             screenUnit_ = unitId;
             const uint64_t serial = ++showSerial_;
             Schedule(0, [this, unitId, rewarded] {

@@ -84,10 +84,19 @@ public:
     void LoadRewardedAd(const std::string& unitId) override;
     void ShowRewardedAd(const std::string& unitId) override;
 
-protected:
-    // What is on screen, for a stand-in that draws it. Called on the caller's thread (the
-    // main thread) under no lock.
+    // What is on screen, for a stand-in that draws it (read from any thread).
     enum class Screen { None, Interstitial, Rewarded };
+    struct View {
+        Screen screen = Screen::None;
+        double shownAt = 0;  // the simulation's clock
+        bool bannerVisible = false;
+        MaxBannerPosition bannerPosition = MaxBannerPosition::BottomCenter;
+        engine::Color bannerColor = engine::Color::White();
+    };
+    View CurrentView() const;
+
+protected:
+    // Called on the caller's thread (the main thread for shows) under no lock.
     virtual void OnScreenChanged(Screen, const std::string& /*unitId*/) {}
     virtual void OnBannerVisibility(bool /*visible*/, MaxBannerPosition) {}
     void Record(std::string call);
@@ -124,6 +133,8 @@ private:
     MaxBannerPosition bannerPosition_ = MaxBannerPosition::BottomCenter;
     bool bannerVisible_ = false;
     Screen screen_ = Screen::None;
+    double screenSince_ = 0;
+    engine::Color bannerColor_ = engine::Color::White();
     std::string screenUnit_;
     uint64_t showSerial_ = 0;
     std::thread worker_;

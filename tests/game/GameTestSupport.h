@@ -15,6 +15,9 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         RegisterGameTypes();
+        // Stage-flow cases move on at "next" at once: ads are off here (the ad flow has its
+        // own tests, tests/game/NextWithAdTest.cpp).
+        engine::Resources::SetOverride("Settings/AdManager", R"({"isAvailable": false})");
     }
     // Registers a template built from JSON text under a resource path.
     engine::Template* AddTemplate(const std::string& path, const std::string& json) {
