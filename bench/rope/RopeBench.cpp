@@ -62,7 +62,7 @@ Obstacles MakeObstacles(int n) {
 }
 
 void Ours(benchmark::State& state, Scenario sc, int n) {
-    engine::RopeSimulation sim(512);
+    engine::RopeSimulation sim(2048);
     double stretchSum = 0;
     int stretchCount = 0;
     bool measuring = false;
@@ -70,6 +70,7 @@ void Ours(benchmark::State& state, Scenario sc, int n) {
     std::vector<engine::RopeContact> contacts;
     std::vector<engine::RopeImpulse> impulses;
     size_t contactTotal = 0;
+    long long substepTotal = 0, stepTotal = 0;
     int step = 0;
     auto reset = [&] {
         const float L = RopeLength(n);
@@ -100,6 +101,8 @@ void Ours(benchmark::State& state, Scenario sc, int n) {
             sim.SetAttachmentTarget(sim.firstParticle(), DragTarget(step + 1));
         sim.Step(kDt, shapes, contacts, impulses);
         contactTotal += contacts.size();
+        substepTotal += sim.lastSubsteps();
+        ++stepTotal;
         if (measuring && step >= 100) {
             stretchSum += sim.MeasuredLength() / sim.restLength() - 1.0f;
             ++stretchCount;
@@ -122,6 +125,7 @@ void Ours(benchmark::State& state, Scenario sc, int n) {
     while (step < kSteps) stepOnce();
     benchmark::DoNotOptimize(contactTotal);
     state.counters["stretch"] = stretchSum / stretchCount;
+    state.counters["substeps"] = static_cast<double>(substepTotal) / static_cast<double>(stepTotal);
 }
 
 // Bullet's soft-body rope with the same nodes, masses, gravity and step.
@@ -240,7 +244,7 @@ void Peer(benchmark::State& state, Scenario sc, int n) {
 
 int main(int argc, char** argv) {
     for (Scenario sc : {Scenario::Hang, Scenario::Drag, Scenario::Collide}) {
-        for (int n : {120, 240, 480}) {
+        for (int n : {60, 120, 240, 480, 960, 1920}) {
             std::string suffix = std::string("/") + Name(sc) + "/" + std::to_string(n);
             benchmark::RegisterBenchmark(("BM_RopeStep" + suffix).c_str(),
                                          [sc, n](benchmark::State& s) { Ours(s, sc, n); })

@@ -699,15 +699,7 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
     if (!built() || !(dt > 0) || !Finite(dt)) return;
     ResetNonFinite("before the step");
 
-    const int S = std::max(1, settings.substeps);
-    const int iterations = std::max(1, settings.iterations);
-    const float h = dt / static_cast<float>(S);
-    const Vec3 g = settings.gravity.IsFinite() ? settings.gravity : Vec3{};
-    const float damp = std::max(0.0f, 1.0f - std::max(0.0f, settings.damping) * h);
-    const float ropeFriction = std::max(0.0f, settings.friction);
-
     Pack();
-    PrepareElements(h);
     const int P = packedCount_;
 
     attachList_.clear();
@@ -718,6 +710,28 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
         attachList_.push_back(j);
         attachMove = std::max(attachMove, Distance(attachFrom_[i], attachTo_[i]));
     }
+
+    // A substep's linearised solve holds while no particle travels more than a fraction of
+    // an element in it: a long rope falling or swung fast gets more substeps than the
+    // configured least.
+    int S = std::max(1, settings.substeps);
+    if (settings.maxSubstepTravel > 0 && resolution_ > 0) {
+        float speed2 = 0;
+        for (int j = 0; j < P; ++j) speed2 = std::max(speed2, vx_[j] * vx_[j] + vy_[j] * vy_[j] + vz_[j] * vz_[j]);
+        const float travel = std::sqrt(speed2) * dt + attachMove;
+        float needed = std::ceil(travel / (settings.maxSubstepTravel * resolution_));
+        // Speed can jump within a step (a slack rope snapping taut): what was needed lately
+        // is let go of slowly.
+        needed = std::max(needed, std::floor(static_cast<float>(lastSubsteps_) * 0.95f));
+        if (needed > static_cast<float>(S)) S = static_cast<int>(std::min(needed, static_cast<float>(std::max(S, settings.maxSubsteps))));
+    }
+    lastSubsteps_ = S;
+    const int iterations = std::max(1, settings.iterations);
+    const float h = dt / static_cast<float>(S);
+    const Vec3 g = settings.gravity.IsFinite() ? settings.gravity : Vec3{};
+    const float damp = std::max(0.0f, 1.0f - std::max(0.0f, settings.damping) * h);
+    const float ropeFriction = std::max(0.0f, settings.friction);
+    PrepareElements(h);
 
     // Candidate pairs for the whole step, from bounds grown by how far a particle can move.
     candidates_.clear();

@@ -7,7 +7,8 @@
 // are kept in order along the rope, from its start to its end; consecutive elements that
 // share a particle form one piece, and a tear splits a piece in two.
 //
-// Each step runs `substeps` small XPBD steps. In each, every piece's distance constraints
+// Each step runs at least `substeps` small XPBD steps, more while the rope moves fast for its
+// resolution (RopeSettings). In each, every piece's distance constraints
 // are solved together in one linear pass (a tridiagonal solve along the piece), so a long
 // rope under load stays close to its rest length; then particle-versus-collider contacts
 // are projected, with friction. Contacts use the separating plane found at the start of the
@@ -60,7 +61,12 @@ struct RopeImpulse {
 };
 
 struct RopeSettings {
+    // The least substeps per step. The solver adds substeps while the fastest particle
+    // would travel more than maxSubstepTravel element lengths in one (0: never), up to
+    // maxSubsteps; lastSubsteps() tells how many the latest step ran.
     int substeps = 20;
+    float maxSubstepTravel = 0.2f;
+    int maxSubsteps = 200;
     int iterations = 1;  // constraint passes per substep
     Vec3 gravity{0, -9.81f, 0};
     // Stretch per unit of tension (1/N), independent of the element length: 0 is as stiff as
@@ -143,6 +149,7 @@ public:
 
     // Particles found non-finite (and reset) over the rope's life; each case is logged once.
     int nonFiniteResets() const { return nonFiniteResets_; }
+    int lastSubsteps() const { return lastSubsteps_; }
 
 private:
     struct Piece {
@@ -204,6 +211,7 @@ private:
     std::vector<Vec3> shapeMin_, shapeMax_;
     std::vector<uint8_t> shapeOk_;
     int nonFiniteResets_ = 0;
+    int lastSubsteps_ = 0;
 };
 
 }  // namespace engine

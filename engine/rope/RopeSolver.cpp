@@ -45,6 +45,7 @@ void RopeSolver::Step(float dt) {
     RopeSimulation& sim = r->sim_;
     RopeSettings& st = sim.settings;
     st.substeps = std::max(1, substeps_);
+    st.maxSubstepTravel = adaptiveSubsteps_ ? RopeSettings{}.maxSubstepTravel : 0.0f;
     st.gravity = gravity_;
     st.compliance = r->compliance_;
     st.damping = r->damping_;

@@ -29,6 +29,11 @@ public:
 
     int substeps() const { return substeps_; }
     void SetSubsteps(int n);  // at least 1
+    // On, the solver adds substeps beyond `substeps` while the rope moves fast for its
+    // resolution (long ropes stay stable); off, every step runs exactly `substeps`, which
+    // recorded replays depend on.
+    bool adaptiveSubsteps() const { return adaptiveSubsteps_; }
+    void SetAdaptiveSubsteps(bool on) { adaptiveSubsteps_ = on; }
     Vec3 gravity() const { return gravity_; }
     void SetGravity(const Vec3& g) { gravity_ = g; }
 
@@ -38,6 +43,7 @@ public:
 
     static void Reflect(TypeTable<RopeSolver>& t) {
         t.Field("substeps", &RopeSolver::substeps_);
+        t.Field("adaptiveSubsteps", &RopeSolver::adaptiveSubsteps_);
         t.Field("gravity", &RopeSolver::gravity_);
     }
 
@@ -47,6 +53,7 @@ public:
 
 private:
     int substeps_ = 20;
+    bool adaptiveSubsteps_ = false;
     Vec3 gravity_{0, -9.81f, 0};
     std::vector<RopeContact> contacts_;
     std::vector<RopeShape> shapes_;

@@ -2,6 +2,7 @@
 // stretch, determinism and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -295,6 +296,43 @@ TEST_F(RopeSimulationTest, CompliantRopeSpreadsStretchEvenly) {
             float el =
                 Distance(s.position(e.particle1), s.position(e.particle2)) / e.restLength - 1;
             EXPECT_NEAR(el, mean, 0.01f);
+        }
+    }
+}
+
+// A long rope released sideways falls fast for its element length: with the substeps fixed
+// at the least count its linear solves overshoot and it stretches far; the solver must add
+// substeps and hold it near its rest length, and still run exactly the least count while
+// the rope is slow.
+TEST_F(RopeSimulationTest, LongRopeFallingFastGetsMoreSubstepsAndKeepsItsLength) {
+    struct Case {
+        const char* name;
+        float maxSubstepTravel;
+        bool holds;
+    };
+    for (const Case& c : {Case{"adaptive", RopeSettings{}.maxSubstepTravel, true}, Case{"fixed", 0.0f, false}}) {
+        SCOPED_TRACE(c.name);
+        RopeSimulation s(2048);
+        ASSERT_TRUE(s.Build({{0, 0, 0}, {95.95f, 0, 0}}, 0, 0.05f, 0.01f, 0.025f));
+        s.Attach(s.firstParticle(), {0, 0, 0});
+        ASSERT_EQ(s.activeParticleCount(), 1920);
+        s.settings.maxSubstepTravel = c.maxSubstepTravel;
+        Run(s, 1);
+        EXPECT_EQ(s.lastSubsteps(), s.settings.substeps) << "at rest the least count is enough";
+        float worst = 0;
+        int most = 0;
+        for (int i = 0; i < 160; ++i) {
+            Run(s, 1);
+            worst = std::max(worst, s.MeasuredLength() / s.restLength() - 1.0f);
+            most = std::max(most, s.lastSubsteps());
+        }
+        if (c.holds) {
+            EXPECT_LT(worst, 0.01f);
+            EXPECT_GT(most, s.settings.substeps);
+            EXPECT_LE(most, s.settings.maxSubsteps);
+        } else {
+            EXPECT_GT(worst, 0.01f) << "the case is hard enough to need the extra substeps";
+            EXPECT_EQ(most, s.settings.substeps);
         }
     }
 }
