@@ -1,5 +1,7 @@
 #pragma once
 // Small hand-built scenes for the game's component tests.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/content/Template.h"
@@ -9,6 +11,12 @@
 #include "tests/support/EngineTest.h"
 
 namespace game::testing {
+
+// The committed replays, content/replays/.
+inline std::filesystem::path ReplayDir() {
+    const char* c = std::getenv("ZK_CONTENT_DIR");
+    return std::filesystem::path(c ? c : ZK_DEFAULT_CONTENT_DIR) / "replays";
+}
 
 class GameTest : public engine::testing::EngineTest {
 protected:

@@ -11,7 +11,6 @@
 #include "game/GameApp.h"
 #include "game/Replay.h"
 #include "game/ManualRopeController.h"
-#include "game/RopeFixing.h"
 #include "game/StageManager.h"
 #include "game/StageRun.h"
 #include "tests/game/GameTestSupport.h"
@@ -19,10 +18,7 @@
 namespace game {
 namespace {
 
-std::filesystem::path ReplayDir() {
-    const char* c = std::getenv("ZK_CONTENT_DIR");
-    return std::filesystem::path(c ? c : ZK_DEFAULT_CONTENT_DIR) / "replays";
-}
+using testing::ReplayDir;
 
 int Variants() {
     const char* v = std::getenv("ZK_REPLAY_VARIANTS");
@@ -57,19 +53,16 @@ Replay Nudge(const Replay& r, int i) {
 
 class NudgedReplayTest : public testing::GameTest, public ::testing::WithParamInterface<int> {
 protected:
+    // Why the stage now in the scene was not cleared, for the failure message.
     static std::string Why() {
         auto* m = engine::GameObject::FindObjectOfType<StageManager>();
         StageRun* run = m ? m->run() : nullptr;
         if (!run) return "no stage";
-        if (!run->decided()) {
-            std::string pins;
-            for (auto* f : engine::GameObject::FindObjectsOfType<RopeFixing>()) pins += " " + std::to_string(f->rotating);
-            auto* mc = engine::GameObject::FindObjectOfType<ManualRopeController>();
-            auto* end = mc ? &mc->transform() : nullptr;
-            if (end) pins += " end " + engine::ToText(end->position().x) + "," + engine::ToText(end->position().z);
-            return (run->isTying() ? "undecided, end fixed" : "undecided, end never caught") + pins;
-        }
-        return FailReasonText(run->failReason());
+        if (run->decided()) return FailReasonText(run->failReason());
+        if (run->isTying()) return "undecided: the end is held but not every target is down";
+        auto* end = engine::GameObject::FindObjectOfType<ManualRopeController>();
+        engine::Vec3 p = end ? end->transform().position() : engine::Vec3{};
+        return "undecided: the end was left free at x " + engine::ToText(p.x) + ", z " + engine::ToText(p.z);
     }
 };
 

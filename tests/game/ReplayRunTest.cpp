@@ -22,10 +22,7 @@
 namespace game {
 namespace {
 
-std::filesystem::path ReplayDir() {
-    const char* c = std::getenv("ZK_CONTENT_DIR");
-    return std::filesystem::path(c ? c : ZK_DEFAULT_CONTENT_DIR) / "replays";
-}
+using testing::ReplayDir;
 
 // Every replay in the folder: "stageNN.json" clears the level it names, "fail_*.json"
 // fails it. A level past the last stage plays a repeated layout with the same replay.
