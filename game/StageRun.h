@@ -47,7 +47,8 @@ public:
     FailReason failReason() const { return reason_; }
     bool decided() const { return outcome_ != StageOutcome::Undecided; }
 
-    // The stage's targets, in the order they started.
+    // The stage's targets, complete once the stage is built (when StageManager::OnStageBuilt
+    // is raised). The rope is the stage's RopeManager (GetComponentInChildren).
     const std::vector<TargetScaler*>& targets() const { return targets_; }
 
     // Reports from the stage's pieces.

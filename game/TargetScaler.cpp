@@ -5,9 +5,12 @@
 
 namespace game {
 
-void TargetScaler::Start() {
+void TargetScaler::Awake() {
     run = GetComponentInParent<StageRun>();
     if (StageRun* r = run.Get()) r->AddTarget(*this);
+}
+
+void TargetScaler::Start() {
     // Parts not named in the content are found by their conventional child names.
     auto child = [this](const char* n) -> engine::GameObject* {
         engine::Transform* t = transform().Find(n);

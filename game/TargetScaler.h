@@ -37,6 +37,9 @@ public:
         t.Field("bindDetector", &TargetScaler::bindDetector);
     }
 
+    // Joins its stage's run as soon as it exists, so the run's targets are complete when
+    // the stage manager announces the build.
+    void Awake() override;
     void Start() override;
     void FixedUpdate() override;
     unsigned UsedCallbacks() const override { return kFixedUpdate; }

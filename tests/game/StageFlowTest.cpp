@@ -294,7 +294,10 @@ TEST_F(StageFlowTest, TheRunRaisesEachEventOnceAndTheRecordsFollowTheOutcome) {
 TEST_F(StageFlowTest, EachBuildIsAnnouncedWithItsRun) {
     LoadScene();
     std::vector<StageRun*> built;
-    manager->OnStageBuilt.Subscribe([&](StageRun& r) { built.push_back(&r); });
+    manager->OnStageBuilt.Subscribe([&](StageRun& r) {
+        built.push_back(&r);
+        EXPECT_EQ(r.targets().size(), 1u);  // complete already: skins and feedback can use them
+    });
     display->RetryOnClick();
     KnockOut(Target());
     Steps(42);
