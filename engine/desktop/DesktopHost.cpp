@@ -109,39 +109,41 @@ bool DesktopHost::Open(std::string* error) {
     // A touch screen also moves the mouse, as on phones the mouse follows the first finger.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    SDL_Window* w = nullptr;
-    for (int samples : {options_.samples, 0}) {
+    // A window and context without multisampling first: a software rasteriser, which pays
+    // for every sample and draws twice as fast without them, keeps it, so it starts its GL
+    // driver once. A hardware renderer is reopened with the samples asked for (falling
+    // back to the first window when that fails).
+    auto open = [&](int samples, std::string* reason) -> bool {
         GLContext::PrepareWindowAttributes(samples);
-        w = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                             options_.height, flags);
-        if (w) break;
-    }
-    if (!w) {
-        if (error) *error = NoOpenGLMessage(SDL_GetError());
-        return false;
-    }
-    window_ = w;
+        SDL_Window* w = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         options_.width, options_.height, flags);
+        if (!w) {
+            *reason = SDL_GetError();
+            return false;
+        }
+        auto context = GLContext::CreateForWindow(w, reason);
+        if (!context) {
+            SDL_DestroyWindow(w);
+            return false;
+        }
+        if (context_) {
+            context_.reset();
+            SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+        }
+        window_ = w;
+        context_ = std::move(context);
+        return true;
+    };
     std::string reason;
-    context_ = GLContext::CreateForWindow(w, &reason);
-    if (!context_) {
+    if (!open(0, &reason)) {
         if (error) *error = NoOpenGLMessage(reason);
         return false;
     }
-    // A software rasteriser pays for every sample: it draws twice as fast without them.
     bool software = context_->renderer().find("llvmpipe") != std::string::npos ||
                     context_->renderer().find("softpipe") != std::string::npos;
-    if (software && options_.samples > 1) {
-        context_.reset();
-        SDL_DestroyWindow(w);
-        GLContext::PrepareWindowAttributes(0);
-        w = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                             options_.height, flags);
-        window_ = w;
-        context_ = w ? GLContext::CreateForWindow(w, &reason) : nullptr;
-        if (!context_) {
-            if (error) *error = NoOpenGLMessage(w ? reason : SDL_GetError());
-            return false;
-        }
+    if (!software && options_.samples > 1) {
+        std::string ignored;
+        if (!open(options_.samples, &ignored)) context_->MakeCurrent();
     }
     if (SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0) != 0) SDL_GL_SetSwapInterval(0);
     renderer_ = std::make_unique<Renderer>();
