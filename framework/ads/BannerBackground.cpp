@@ -1,6 +1,7 @@
 #include "framework/ads/BannerBackground.h"
 
 #include "engine/core/Screen.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/ads/AdManager.h"
 #include "framework/ui/DisplayMetricsUtil.h"
@@ -68,7 +69,12 @@ void BannerBackground::Layout(float height) {
         place(inner, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f});
         if (outer) outer->gameObject().SetActive(false);
     }
-    if (inner) UIExtensions::SetDeltaHeight(*inner, height);
+    if (inner) {
+        // The height is in screen pixels; the strip is sized in its canvas's units.
+        engine::Canvas* canvas = inner->gameObject().GetComponentInParent<engine::Canvas>();
+        const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+        UIExtensions::SetDeltaHeight(*inner, scale > 0 ? height / scale : height);
+    }
 }
 
 }  // namespace zk

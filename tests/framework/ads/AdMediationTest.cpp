@@ -122,6 +122,8 @@ TEST_F(AdsTest, TheBackgroundStripIsPaintedAndPlacedAtTheBannerEdge) {
     EXPECT_FALSE(bg->outerCover->gameObject().activeSelf()) << "no outer strip when centred";
     auto* inner = bg->innerCover->gameObject().GetComponent<engine::RectTransform>();
     EXPECT_EQ(inner->anchorMin, (engine::Vec2{0, 0.5f}));
+    // MoPub: 50 dp at density 1 on a canvas at half scale.
+    EXPECT_NEAR(inner->sizeDelta.y, 101, 1.5);
     bg->Hide();
     EXPECT_FALSE(bg->gameObject().activeSelf());
 }
