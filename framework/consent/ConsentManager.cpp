@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "framework/ads/AdManager.h"
 #include "framework/analytics/AnalyticsAdapter.h"
 #include "framework/consent/ConsentDialog.h"
@@ -99,6 +100,12 @@ void ConsentManager::ShowDialogForConsentToQuarvelin(std::function<void()> accep
         HideAll();
         return;
     }
+    // The game waits while the player is asked: its clock stands still until the answer.
+    if (!pausedGame) {
+        pausedGame = true;
+        timeScaleBeforeDialog = engine::Time::timeScale();
+        engine::Time::SetTimeScale(0);
+    }
     if (auto* b = d->PlivacyPolicyButton()) b->onClick.Subscribe([this] { OpenPrivacyPolicy(); });
     if (auto* b = d->AcceptButton()) {
         // One answer per dialog: a second press while the flow goes on does nothing.
@@ -107,6 +114,7 @@ void ConsentManager::ShowDialogForConsentToQuarvelin(std::function<void()> accep
             if (*once) return;
             *once = true;
             SetConsentToQuarvelin(Ternary::True);
+            ResumeGame();
             if (accepted) accepted();
         });
     }
@@ -187,7 +195,15 @@ void ConsentManager::ActivateRemoteConfigManager() {
     // is wired here once the remote-config service is part of the framework.
 }
 
+void ConsentManager::ResumeGame() {
+    if (!pausedGame) return;
+    pausedGame = false;
+    // Someone else may have paused it meanwhile; only our own pause is lifted.
+    if (engine::Time::timeScale() == 0) engine::Time::SetTimeScale(timeScaleBeforeDialog);
+}
+
 void ConsentManager::HideAll() {
+    ResumeGame();
     if (ConsentDialog* d = dialog.Get()) {
         d->HideIndicator();
         d->HideBackground(0, true);

@@ -73,6 +73,7 @@ private:
     void ActivateRemoteConfigManager();
     void StartAds();
     void HideAll();
+    void ResumeGame();
 
     engine::Template* consentDialogTemplate = nullptr;
     SerializableTimeSpan timeoutSpan = SerializableTimeSpan::CreateFromTotalSeconds(10);
@@ -83,6 +84,8 @@ private:
     engine::WeakRef<ConsentDialog> dialog;
     bool isInitializing = false;
     ConsentChecker* consentChecker = nullptr;
+    bool pausedGame = false;
+    float timeScaleBeforeDialog = 1;
 };
 
 }  // namespace zk

@@ -61,7 +61,9 @@ TEST_F(ConsentTest, FirstStartInASensitiveRegionAsksBeforeAnythingStartsAndTheSe
     EXPECT_FALSE(AdsStarted());
     EXPECT_FALSE(AdManager::Instance().IsInitedAdMediation());
     EXPECT_FALSE(Log::Contains("Initizalize AnalyticsServices."));
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f) << "the game waits for the answer";
     Accept();
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     EXPECT_EQ(Stored()->IsSensitiveRegionForQuarvelin, Ternary::True);
     EXPECT_EQ(Stored()->ConsentToQuarvelin, Ternary::True);
     EXPECT_TRUE(Log::Contains("Initizalize AnalyticsServices."));
