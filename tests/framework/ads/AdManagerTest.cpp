@@ -184,14 +184,7 @@ TEST_F(AdsTest, OneInterstitialClickIsReportedPerRun) {
     StartLoaded();
     AdManager& ads = AdManager::Instance();
     ads.SetConditionToShow(AdManager::DefaultInterstitialAdKey, ConditionFactory::Satisfied());
-    for (int show = 0; show < 2; ++show) {
-        ads.ShowInterstitial(nullptr, nullptr);
-        Pump();
-        max->CloseAd();
-        Pump();
-        host->RunSeconds(1.1);
-        Pump(0.5);
-    }
+    for (int show = 0; show < 2; ++show) ShowCloseAndReload();
     EXPECT_EQ(Events("ad_interstitial_start"), 2);
     EXPECT_EQ(Events("ad_interstitial_click"), 1);
 }
@@ -225,12 +218,7 @@ TEST_F(AdsTest, TheDefaultConditionWaitsTenSecondsAfterTheLastInterstitialAndSur
     StartLoaded();
     AdManager& ads = AdManager::Instance();
     EXPECT_EQ(ads.EnsureCanShowInterstitial(), Error::None) << "the first of a run is allowed";
-    ads.ShowInterstitial(nullptr, nullptr);
-    Pump();
-    max->CloseAd();
-    Pump();
-    host->RunSeconds(1.1);
-    Pump(0.5);
+    ShowCloseAndReload();
     ASSERT_TRUE(ads.IsInterstitialLoaded());
     using std::chrono::milliseconds;
     engine::Clock::Advance(milliseconds(9900));

@@ -87,6 +87,15 @@ protected:
         StartAds();
         Pump(0.5);
     }
+    // An interstitial shown and closed by the player, then the reload a second later.
+    void ShowCloseAndReload() {
+        AdManager::Instance().ShowInterstitial(nullptr, nullptr);
+        Pump();
+        max->CloseAd();
+        Pump();
+        host->RunSeconds(1.1);
+        Pump(0.5);
+    }
     static int Events(const std::string& name) {
         int n = 0;
         for (const auto& e : engine::Log::Captured())
