@@ -106,17 +106,17 @@ void ConsentManager::ShowDialogForConsentToQuarvelin(std::function<void()> accep
         timeScaleBeforeDialog = engine::Time::timeScale();
         engine::Time::SetTimeScale(0);
     }
-    if (auto* b = d->PlivacyPolicyButton()) b->onClick.Subscribe([this] { OpenPrivacyPolicy(); });
+    if (auto* b = d->PlivacyPolicyButton()) b->onClick.Subscribe(Guarded([this] { OpenPrivacyPolicy(); }));
     if (auto* b = d->AcceptButton()) {
         // One answer per dialog: a second press while the flow goes on does nothing.
         auto once = std::make_shared<bool>(false);
-        b->onClick.Subscribe([this, accepted, once] {
+        b->onClick.Subscribe(Guarded([this, accepted, once] {
             if (*once) return;
             *once = true;
             SetConsentToQuarvelin(Ternary::True);
             ResumeGame();
             if (accepted) accepted();
-        });
+        }));
     }
     d->ShowBackgrond(0);
     d->ShowDialog(0);
@@ -157,7 +157,7 @@ void ConsentManager::ActivateAdManager(std::function<void()> done) {
         StartAds();
         return done();
     }
-    consentChecker->Init(timeoutSpan.ToTimeSpan(), [this, done](ConsentChecker::Status status) {
+    consentChecker->Init(timeoutSpan.ToTimeSpan(), Guarded([this, done](ConsentChecker::Status status) {
         using S = ConsentChecker::Status;
         switch (status) {
             case S::Insensitive:
@@ -181,7 +181,7 @@ void ConsentManager::ActivateAdManager(std::function<void()> done) {
                 break;
             case S::Failed: done(); break;
         }
-    });
+    }));
 }
 
 void ConsentManager::ActivateAnalyticsManager() {

@@ -36,6 +36,7 @@ struct ConsentData {
 class ConsentManager final : public SettingsObject<ConsentManager> {
 public:
     static constexpr const char* ConsentKey = "consent";
+    ~ConsentManager() override { *alive = false; }
 
     static void Reflect(engine::TypeTable<ConsentManager>& t) {
         t.Field("consentDialogTemplate", &ConsentManager::consentDialogTemplate);
@@ -84,6 +85,16 @@ private:
     engine::WeakRef<ConsentDialog> dialog;
     bool isInitializing = false;
     ConsentChecker* consentChecker = nullptr;
+    // Callbacks handed out (buttons, checkers) check it: a late answer after this manager is
+    // gone (a reset) does nothing.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    template <class F>
+    auto Guarded(F f) {
+        std::weak_ptr<bool> guard = alive;
+        return [guard, f](auto&&... args) {
+            if (auto g = guard.lock(); g && *g) f(std::forward<decltype(args)>(args)...);
+        };
+    }
     bool pausedGame = false;
     float timeScaleBeforeDialog = 1;
 };
