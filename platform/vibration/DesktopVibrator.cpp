@@ -1,0 +1,124 @@
+#include "platform/vibration/DesktopVibrator.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/core/Log.h"
+
+namespace platform {
+
+namespace {
+Uint16 MotorStrength() { return static_cast<Uint16>(DesktopVibrator::Strength * 0xFFFF); }
+Uint32 ClampMs(int64_t ms) { return static_cast<Uint32>(std::clamp<int64_t>(ms, 0, 60'000)); }
+}  // namespace
+
+DesktopVibrator::~DesktopVibrator() {
+    StopPattern();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (controller_) SDL_GameControllerClose(controller_);
+    if (sdlReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+_SDL_GameController* DesktopVibrator::Controller() {
+    if (!sdlTried_) {
+        sdlTried_ = true;
+        sdlReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    }
+    if (!sdlReady_) return nullptr;
+    if (controller_ && SDL_GameControllerGetAttached(controller_)) return controller_;
+    if (controller_) {
+        SDL_GameControllerClose(controller_);
+        controller_ = nullptr;
+    }
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        SDL_GameController* c = SDL_GameControllerOpen(i);
+        if (!c) continue;
+        if (SDL_GameControllerHasRumble(c)) {
+            controller_ = c;
+            engine::Log::Info(std::string("Vibration: rumbling the game controller \"") +
+                              (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?") + "\"");
+            return controller_;
+        }
+        SDL_GameControllerClose(c);
+    }
+    return nullptr;
+}
+
+bool DesktopVibrator::HasVibrator() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Controller() != nullptr;
+}
+
+void DesktopVibrator::Rumble(int64_t milliseconds) {
+    // Called with mutex_ held.
+    SDL_GameController* c = Controller();
+    if (!c) {
+        if (!loggedCannot_) engine::Log::Info(CannotVibrateLog);
+        loggedCannot_ = true;
+        return;
+    }
+    SDL_GameControllerRumble(c, MotorStrength(), MotorStrength(), ClampMs(milliseconds));
+}
+
+void DesktopVibrator::Vibrate(int64_t milliseconds) {
+    StopPattern();
+    std::lock_guard<std::mutex> lock(mutex_);
+    Rumble(milliseconds);
+}
+
+void DesktopVibrator::Vibrate(const std::vector<int64_t>& pattern, int repeat) {
+    StopPattern();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!Controller()) {
+            Rumble(0);  // logs once
+            return;
+        }
+    }
+    if (pattern.empty()) return;
+    if (repeat >= static_cast<int>(pattern.size())) repeat = -1;
+    // A loop without any time in it would spin.
+    if (repeat >= 0) {
+        int64_t loop = 0;
+        for (size_t i = static_cast<size_t>(repeat); i < pattern.size(); ++i) loop += std::max<int64_t>(pattern[i], 0);
+        if (loop == 0) repeat = -1;
+    }
+    stop_ = false;
+    worker_ = std::thread([this, pattern, repeat] { PlayPattern(pattern, repeat); });
+}
+
+void DesktopVibrator::Cancel() {
+    StopPattern();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (controller_) SDL_GameControllerRumble(controller_, 0, 0, 0);
+}
+
+void DesktopVibrator::StopPattern() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void DesktopVibrator::PlayPattern(std::vector<int64_t> pattern, int repeat) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    size_t i = 0;
+    while (!stop_) {
+        if (i >= pattern.size()) {
+            if (repeat < 0) break;
+            i = static_cast<size_t>(repeat);
+        }
+        int64_t span = std::max<int64_t>(pattern[i], 0);
+        // Even entries wait, odd ones vibrate.
+        if (i % 2 == 1) Rumble(span);
+        wake_.wait_for(lock, std::chrono::milliseconds(span), [this] { return stop_; });
+        ++i;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+// Where the framework finds the device's vibrator. By default the desktop stand-in;
+// tests install a RecordingVibrator.
+#include <memory>
+
+#include "platform/vibration/Vibrator.h"
+
+namespace platform {
+
+class Vibrators {
+public:
+    static IVibrator& System();
+    static void SetSystem(std::shared_ptr<IVibrator> vibrator);
+};
+
+}  // namespace platform
