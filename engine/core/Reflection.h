@@ -351,6 +351,9 @@ template <class T, class = void>
 struct IsReferenceType : std::false_type {};
 template <class T>
 struct IsReferenceType<T*, std::enable_if_t<IsSceneReference<T>>> : std::true_type {};
+// A list of scene references (a dialog's stars) is read like one reference per entry.
+template <class T>
+struct IsReferenceType<std::vector<T*>, std::enable_if_t<IsSceneReference<T>>> : std::true_type {};
 
 // ---- the table ----
 

@@ -23,6 +23,21 @@ float RoundedRectDistance(float px, float py, float half, float radius) {
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
+// Signed distance to a closed polygon (negative inside, by the even-odd rule).
+float PolygonDistance(float px, float py, const std::vector<Vec2>& poly) {
+    float best = 1e30f;
+    bool inside = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        Vec2 a = poly[j], b = poly[i];
+        float ex = b.x - a.x, ey = b.y - a.y, wx = px - a.x, wy = py - a.y;
+        float h = Clamp01((wx * ex + wy * ey) / std::max(ex * ex + ey * ey, 1e-12f));
+        float dx = wx - ex * h, dy = wy - ey * h;
+        best = std::min(best, dx * dx + dy * dy);
+        if ((a.y > py) != (b.y > py) && px < a.x + (py - a.y) * ex / ey) inside = !inside;
+    }
+    return inside ? -std::sqrt(best) : std::sqrt(best);
+}
+
 template <class F>
 std::unique_ptr<Texture> Fill(int size, F alphaAt) {
     auto t = std::make_unique<Texture>(size, size);
@@ -113,6 +128,22 @@ std::unique_ptr<Texture> Texture::Generate(const std::string& g, const Json& j) 
         return Fill(size, [&](float x, float y) {
             float d = std::sqrt(x * x + y * y);
             return Coverage(std::fabs(d - (half - 0.5f - w / 2)) - w / 2);
+        });
+    }
+    if (g == "star") {
+        // A five-pointed star, point up; "outline" > 0 draws only a border that wide.
+        float inner = std::clamp(Param(j, "innerRatio", 0.45f), 0.05f, 1.0f);
+        float outline = Param(j, "outline", 0);
+        float r = half - 1;
+        std::vector<Vec2> poly;
+        for (int k = 0; k < 10; ++k) {
+            float a = Pi / 2 + static_cast<float>(k) * Pi / 5;
+            float rk = k % 2 == 0 ? r : r * inner;
+            poly.push_back({rk * std::cos(a), rk * std::sin(a)});
+        }
+        return Fill(size, [&](float x, float y) {
+            float d = PolygonDistance(x, y, poly);
+            return outline > 0 ? Coverage(std::fabs(d + outline / 2) - outline / 2) : Coverage(d);
         });
     }
     if (g == "softCircle") {

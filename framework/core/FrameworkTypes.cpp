@@ -7,6 +7,8 @@
 #include "framework/consent/ConsentDialog.h"
 #include "framework/core/ApplicationStatusDetector.h"
 #include "framework/core/MainThreadActionContainer.h"
+#include "framework/store/RateDialog.h"
+#include "framework/store/RateStar.h"
 #include "framework/ui/FrameworkUITypes.h"
 
 namespace zk {
@@ -14,6 +16,9 @@ namespace zk {
 void RegisterFrameworkTypes() {
     engine::ComponentRegistry::Register<MainThreadActionContainer>();
     engine::ComponentRegistry::Register<ApplicationStatusDetector>();
+    engine::ComponentRegistry::Register<RateStar>();
+    engine::ComponentRegistry::Register<RateDialog>();
+    RateDialog::RegisterButtonMethods();
     RegisterFrameworkUITypes();
     engine::ComponentRegistry::Register<DummyAds>();
     DummyAds::RegisterMethods();

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/render/Renderer.h"
+#include "tests/framework/store/RateTestSupport.h"
+
+namespace zk::testing {
+namespace {
+
+class RateDialogGLTest : public RateTest {
+protected:
+    void SetUp() override {
+        RateTest::SetUp();
+        std::string err;
+        gl = engine::OffscreenRenderer::Create(540, 960, &err, 1);
+        if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context: " << err;
+        engine::World::Current().SetRenderCallback([this] { gl->Render(); });
+    }
+    void TearDown() override {
+        engine::World::Current().SetRenderCallback({});
+        gl.reset();
+        RateTest::TearDown();
+    }
+    engine::Color PixelAt(const std::vector<uint8_t>& px, engine::Vec2 p) const {
+        size_t i = (static_cast<size_t>(p.y) * static_cast<size_t>(gl->width()) + static_cast<size_t>(p.x)) * 4;
+        return {px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, px[i + 3] / 255.0f};
+    }
+    static bool Near(engine::Color a, engine::Color b, float tolerance = 0.08f) {
+        return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance && std::abs(a.b - b.b) < tolerance;
+    }
+    std::unique_ptr<engine::OffscreenRenderer> gl;
+};
+
+// Three stars chosen: filled gold stars on the left, hollow outlines after them, the dark
+// veil around the panel.
+TEST_F(RateDialogGLTest, DrawsTheDialogWithTheChosenStars) {
+    ASSERT_TRUE(Rate().ShowRateDialog());
+    Seconds(0.6);
+    Press(Star(2));
+    Seconds(0.6);  // past the pulse
+    gl->Render();
+    auto px = gl->ReadPixels();
+    if (const char* out = std::getenv("ZK_SCREENSHOT_DIR")) gl->SavePng(std::string(out) + "/rate_dialog.png");
+
+    RateDialog* d = Rate().Dialog();
+    ASSERT_NE(d, nullptr);
+    const engine::Color gold = d->stars[0]->onColor;
+    engine::Color panel{1, 0.98f, 0.94f, 1};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        engine::Color centre = PixelAt(px, Star(i));
+        if (i < 3)
+            EXPECT_TRUE(Near(centre, gold)) << centre.r << " " << centre.g << " " << centre.b;
+        else  // an outline: the panel shows through its middle
+            EXPECT_TRUE(Near(centre, panel)) << centre.r << " " << centre.g << " " << centre.b;
+    }
+    engine::Color veil = PixelAt(px, {20, 940});
+    EXPECT_LT(veil.r + veil.g + veil.b, 1.2f);
+    // The title's dark letters sit on the panel above the stars.
+    int dark = 0;
+    engine::Vec2 title = CentreOf(d->titleLabel);
+    for (int x = -150; x <= 150; ++x) {
+        engine::Color c = PixelAt(px, {title.x + static_cast<float>(x), title.y});
+        if (c.r < 0.5f) ++dark;
+    }
+    EXPECT_GT(dark, 10);
+}
+
+}  // namespace
+}  // namespace zk::testing
