@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "framework/consent/ConsentManager.h"
+#include "framework/notification/ReengagementNotificationManager.h"
 #include "framework/user/UserDataManager.h"
 
 namespace zk {
@@ -9,6 +10,7 @@ namespace zk {
 // Services not listed here initialise on their first Instance().
 void RuntimeInitializer::InitializeBeforeSceneLoad() {
     ConsentManager::Instance().Init();
+    if (ReengagementNotificationManager::Exists()) ReengagementNotificationManager::Instance().Init();
     UserDataManager::Instance().Login();
 }
 

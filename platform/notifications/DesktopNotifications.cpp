@@ -1,0 +1,200 @@
+#include "platform/notifications/DesktopNotifications.h"
+
+#include <libnotify/notify.h>
+
+#include <algorithm>
+
+#include "engine/core/Application.h"
+#include "engine/core/Files.h"
+#include "engine/core/Format.h"
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+
+namespace platform {
+
+namespace {
+engine::SystemTime FireTime(const OneShotNotification& n) { return engine::Clock::FromLocal(n.fireAt); }
+std::string Describe(const OneShotNotification& n) {
+    return engine::Format("{0} \"{1}\": \"{2}\" at {3}", n.id, n.title, n.text,
+                          engine::Clock::ToText(FireTime(n)));
+}
+}  // namespace
+
+DesktopNotifications::DesktopNotifications(Options options) : options_(std::move(options)) {
+    if (!options_.show) options_.show = ShowWithLibnotify;
+}
+
+DesktopNotifications::~DesktopNotifications() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+std::filesystem::path DesktopNotifications::FilePath() {
+    return std::filesystem::path(engine::Application::persistentDataPath()) / FileName;
+}
+
+void DesktopNotifications::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    auto path = FilePath();
+    auto text = engine::ReadFile(path);
+    if (!text) return;
+    try {
+        auto j = engine::Json::parse(*text);
+        for (auto& e : j.at("notifications")) {
+            OneShotNotification n;
+            auto at = engine::Clock::ParseText(e.at("fireAt").get<std::string>());
+            if (!at) throw std::runtime_error("fireAt is not a date");
+            n.fireAt = engine::Clock::ToLocal(*at);
+            n.title = e.at("title").get<std::string>();
+            n.text = e.at("text").get<std::string>();
+            n.id = e.at("id").get<int>();
+            n.badge = e.value("badge", 0);
+            pending_.push_back(std::move(n));
+        }
+    } catch (const std::exception& ex) {
+        pending_.clear();
+        auto aside = engine::MoveAside(path);
+        engine::Log::Warning(path.string() + ": not a notification schedule (" + ex.what() + "); moved to " +
+                             (aside ? aside->string() : std::string("nowhere")));
+    }
+}
+
+void DesktopNotifications::Save() const {
+    engine::Json list = engine::Json::array();
+    for (auto& n : pending_) {
+        engine::Json e;
+        e["id"] = n.id;
+        e["fireAt"] = engine::Clock::ToText(FireTime(n));
+        e["title"] = n.title;
+        e["text"] = n.text;
+        e["badge"] = n.badge;
+        list.push_back(std::move(e));
+    }
+    engine::Json j;
+    j["notifications"] = std::move(list);
+    engine::WriteFileAtomic(FilePath(), engine::DumpJson(j));
+}
+
+bool DesktopNotifications::IsInitialized() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return initialized_;
+}
+
+void DesktopNotifications::Initialize(const NotificationSettings&) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (initialized_) return;
+        Load();
+        auto now = engine::Clock::Now();
+        size_t before = pending_.size();
+        std::erase_if(pending_, [&](const OneShotNotification& n) {
+            if (FireTime(n) > now) return false;
+            engine::Log::Info("Notification fell due while the game was closed: " + Describe(n));
+            return true;
+        });
+        if (pending_.size() != before) Save();
+        initialized_ = true;
+        if (options_.startWorker) worker_ = std::thread([this] { Work(); });
+    }
+    OnInitialized.Raise();
+}
+
+void DesktopNotifications::ScheduleOneShot(const OneShotNotification& n) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Load();
+        std::erase_if(pending_, [&](const OneShotNotification& p) { return p.id == n.id; });
+        pending_.push_back(n);
+        Save();
+        changed_ = true;
+    }
+    wake_.notify_all();
+}
+
+void DesktopNotifications::Hide(int) {
+    // Shown desktop notifications belong to the notification service; nothing to hide here.
+}
+
+void DesktopNotifications::Cancel(int id) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Load();
+        size_t before = pending_.size();
+        std::erase_if(pending_, [&](const OneShotNotification& p) { return p.id == id; });
+        if (pending_.size() != before) Save();
+    }
+    wake_.notify_all();
+}
+
+void DesktopNotifications::EnablePush() {
+    engine::Log::Info("Notifications: push notifications are not available on the desktop");
+}
+
+int DesktopNotifications::DeliverDue() {
+    std::vector<OneShotNotification> due;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Load();
+        auto now = engine::Clock::Now();
+        std::erase_if(pending_, [&](const OneShotNotification& n) {
+            if (FireTime(n) > now) return false;
+            due.push_back(n);
+            return true;
+        });
+        if (!due.empty()) Save();
+    }
+    std::sort(due.begin(), due.end(),
+              [](const OneShotNotification& a, const OneShotNotification& b) { return FireTime(a) < FireTime(b); });
+    for (auto& n : due) {
+        if (!options_.show(n.title, n.text))
+            engine::Log::Info("Notification (no notification service answers): " + Describe(n));
+    }
+    return static_cast<int>(due.size());
+}
+
+std::vector<OneShotNotification> DesktopNotifications::Pending() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pending_;
+}
+
+void DesktopNotifications::Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+        // Wake at the next fire time, and at least every minute so a changed clock or
+        // time zone is noticed.
+        auto next = engine::Clock::Now() + std::chrono::minutes(1);
+        for (auto& n : pending_) next = std::min(next, FireTime(n));
+        wake_.wait_until(lock, next, [this] { return stop_ || changed_; });
+        if (stop_) break;
+        changed_ = false;
+        lock.unlock();
+        DeliverDue();
+        lock.lock();
+    }
+}
+
+bool DesktopNotifications::ShowWithLibnotify(const std::string& title, const std::string& text) {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = notify_init(engine::Application::productName().c_str()); });
+    if (!ready) return false;
+    char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
+    if (!notify_get_server_info(&name, &vendor, &version, &spec)) return false;
+    g_free(name);
+    g_free(vendor);
+    g_free(version);
+    g_free(spec);
+    NotifyNotification* n = notify_notification_new(title.c_str(), text.c_str(), nullptr);
+    GError* error = nullptr;
+    bool shown = notify_notification_show(n, &error);
+    if (error) g_error_free(error);
+    g_object_unref(G_OBJECT(n));
+    return shown;
+}
+
+}  // namespace platform

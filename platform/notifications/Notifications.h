@@ -1,0 +1,16 @@
+#pragma once
+// Where the framework finds the local-notification package. By default the desktop one;
+// tests install a RecordingNotifications.
+#include <memory>
+
+#include "platform/notifications/LocalNotifications.h"
+
+namespace platform {
+
+class Notifications {
+public:
+    static ILocalNotifications& Local();
+    static void SetLocal(std::shared_ptr<ILocalNotifications> package);
+};
+
+}  // namespace platform
