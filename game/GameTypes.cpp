@@ -6,6 +6,7 @@
 #include "game/ManualRopeController.h"
 #include "game/PauseMenu.h"
 #include "game/PinMotion.h"
+#include "game/PlayFeedback.h"
 #include "game/ResultDisplay.h"
 #include "game/Blade.h"
 #include "game/RopeFixing.h"
@@ -41,6 +42,7 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<PauseMenu>();
     ComponentRegistry::Register<Lawn>();
     ComponentRegistry::Register<SpriteFlasher>();
+    ComponentRegistry::Register<PlayFeedback>();
     ComponentRegistry::Register<FPSMonitor>();
     ResultDisplay::RegisterButtonMethods();
     PauseMenu::RegisterButtonMethods();
