@@ -28,7 +28,10 @@ void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard<std::mutex> lock(Mutex());
     if (Store().size() < kMaxCaptured) Store().push_back({level, std::string(text)});
     if (StderrFlag()) {
-        const char* tag = level == LogLevel::Info ? "info" : level == LogLevel::Warning ? "warning" : "error";
+        const char* tag = level == LogLevel::Vorbose ? "verbose"
+                          : level == LogLevel::Info  ? "info"
+                          : level == LogLevel::Warning ? "warning"
+                                                       : "error";
         std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
     }
 }

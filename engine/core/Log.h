@@ -10,7 +10,9 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+// Vorbose is detail a module writes only when asked to (the storage at
+// zk::StorageLogLevel Vorbose); the numbers are the storage setting's.
+enum class LogLevel { Vorbose = 0, Info = 1, Warning = 2, Error = 3 };
 
 struct LogEntry {
     LogLevel level;

@@ -13,25 +13,12 @@
 
 namespace zk {
 
-std::string TextOf(const ParamValue& v) {
-    return std::visit(
-        [](const auto& x) -> std::string {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>)
-                return "";
-            else if constexpr (std::is_same_v<T, std::string>)
-                return x;
-            else if constexpr (std::is_same_v<T, OtherValue>)
-                return x.text;
-            else
-                return engine::Format("{0}", x);
-        },
-        v);
-}
-
 namespace {
+// Integers in decimal, bool as "True"/"False", text unchanged, absent as "".
+std::string TextOf(const ParamValue& v) { return v ? platform::TextOf(*v) : std::string(); }
 // Numeric view of a value for the typed conversions; nothing for texts and absent values.
 std::optional<double> NumberOf(const ParamValue& v) {
+    if (!v) return std::nullopt;
     return std::visit(
         [](const auto& x) -> std::optional<double> {
             using T = std::decay_t<decltype(x)>;
@@ -42,27 +29,14 @@ std::optional<double> NumberOf(const ParamValue& v) {
             else
                 return std::nullopt;
         },
-        v);
+        *v);
 }
 std::optional<int64_t> IntegerOf(const ParamValue& v) {
-    if (auto* i = std::get_if<int32_t>(&v)) return *i;
-    if (auto* l = std::get_if<int64_t>(&v)) return *l;
-    if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
+    if (!v) return std::nullopt;
+    if (auto* i = std::get_if<int32_t>(&*v)) return *i;
+    if (auto* l = std::get_if<int64_t>(&*v)) return *l;
+    if (auto* b = std::get_if<bool>(&*v)) return *b ? 1 : 0;
     return std::nullopt;
-}
-// Values as the SDKs take them; absent values are left out.
-std::optional<platform::AnalyticsValue> SdkValueOf(const ParamValue& v) {
-    return std::visit(
-        [](const auto& x) -> std::optional<platform::AnalyticsValue> {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>)
-                return std::nullopt;
-            else if constexpr (std::is_same_v<T, OtherValue>)
-                return platform::AnalyticsValue(x.text);
-            else
-                return platform::AnalyticsValue(x);
-        },
-        v);
 }
 }  // namespace
 
@@ -111,8 +85,7 @@ void FirebaseAnalyticsAdapter::Send(const IEventKey& key, const Parameters& para
         std::vector<platform::FirebaseParameter> out;
         for (size_t i = 0; i < event->values.size(); ++i) {
             const ParamValue& v = event->values[i];
-            if (std::holds_alternative<std::monostate>(v))
-                return;  // an absent text drops the event
+            if (!v) return;  // an absent text drops the event
             const std::string& n = i < event->names.size() ? event->names[i] : std::string();
             ParamType t = i < event->types.size() ? event->types[i] : ParamType::Other;
             switch (t) {
@@ -186,16 +159,17 @@ void FacebookAnalyticsAdapter::Send(const IEventKey& key, const Parameters& para
         const ParamValue& v = parameters[i];
         auto pm = paramNames.find(names[i]);
         const std::string pname = pm == paramNames.end() ? names[i] : pm->second;
-        if (auto* b = std::get_if<bool>(&v))
+        if (!v) continue;
+        if (auto* b = std::get_if<bool>(&*v))
             values[pname] = int32_t{*b ? 1 : 0};
-        else if (auto sdk = SdkValueOf(v))
-            values[pname] = *sdk;
+        else
+            values[pname] = *v;
         if (summed.count(names[i])) {
-            if (auto* a = std::get_if<int32_t>(&v))
+            if (auto* a = std::get_if<int32_t>(&*v))
                 valueToSum = static_cast<float>(*a);
-            else if (auto* f = std::get_if<float>(&v))
+            else if (auto* f = std::get_if<float>(&*v))
                 valueToSum = *f;
-            else if (auto* l = std::get_if<int64_t>(&v))
+            else if (auto* l = std::get_if<int64_t>(&*v))
                 valueToSum = static_cast<float>(*l);
         }
     }
@@ -245,7 +219,7 @@ void EngineAnalyticsAdapter::Send(const IEventKey& key, const Parameters& parame
     std::map<std::string, platform::AnalyticsValue> values;
     const auto& names = key.ParameterNames();
     for (int i = 0; i < key.ParameterCount() && static_cast<size_t>(i) < parameters.size(); ++i)
-        if (auto v = SdkValueOf(parameters[static_cast<size_t>(i)]))
+        if (const ParamValue& v = parameters[static_cast<size_t>(i)])
             values[names[static_cast<size_t>(i)]] = *v;
     sdk.CustomEvent(key.EventName(), values);
 }

@@ -12,29 +12,24 @@
 #include "engine/core/Format.h"
 #include "framework/analytics/EventKey.h"
 #include "framework/analytics/EventKeyFilter.h"
+#include "platform/analytics/AnalyticsCall.h"
 
 namespace zk {
 
-// A value of a type without its own parameter kind, carried as its text form.
-struct OtherValue {
-    std::string text;
-};
-// One parameter value with its runtime type; monostate is an absent value.
-using ParamValue =
-    std::variant<std::monostate, std::string, bool, int32_t, int64_t, float, double, OtherValue>;
+// One parameter value with its runtime type, as the SDKs take it; nothing is an absent value.
+using ParamValue = std::optional<platform::AnalyticsValue>;
 using Parameters = std::vector<ParamValue>;
 
+// A value of a type without its own parameter kind travels as its text form.
 template <class T>
 ParamValue ToParamValue(const T& v) {
     if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool> ||
                   std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
                   std::is_same_v<T, float> || std::is_same_v<T, double>)
-        return v;
+        return platform::AnalyticsValue(v);
     else
-        return OtherValue{engine::Format("{0}", v)};
+        return platform::AnalyticsValue(engine::Format("{0}", v));
 }
-// Integers in decimal, bool as "True"/"False", text unchanged, absent as "".
-std::string TextOf(const ParamValue& v);
 
 class IAdapter {
 public:

@@ -55,7 +55,7 @@ public:
 
     template <class T>
     void Set(const std::string& k, const T& value) {
-        SetText(k, TextOf(value));
+        SetText(k, TextForm::From(value));
     }
     void Set(const std::string& k, const char* value) { SetText(k, value ? value : ""); }
 
@@ -124,23 +124,6 @@ public:
     }
 
 private:
-    template <class T>
-    static std::string TextOf(const T& value) {
-        if constexpr (std::is_same_v<T, std::string>)
-            return value;
-        else if constexpr (std::is_same_v<T, bool>)
-            return TextForm::FromBoolWord(value);
-        else if constexpr (std::is_same_v<T, float>)
-            return TextForm::FromFloat(value);
-        else if constexpr (std::is_same_v<T, double>)
-            return TextForm::FromDouble(value);
-        else if constexpr (std::is_integral_v<T>)
-            return std::to_string(value);
-        else if constexpr (std::is_enum_v<T>)
-            return std::to_string(static_cast<long long>(value));
-        else
-            return engine::ToJson(value);
-    }
     template <class T>
     T Unparsable(const std::string& k, const std::string& text) const {
         engine::Log::ErrorF("KVS:{0} key:{1}: \"{2}\" is not a valid {3}", key, k, text,

@@ -1,12 +1,11 @@
 #pragma once
 // How much the storage classes log. The "not found" and value-change messages appear only
 // at Vorbose.
-#include <string>
-#include <string_view>
+#include "engine/core/Log.h"
 
 namespace zk {
 
-enum class LogLevel { Vorbose = 0, Info = 1 };
+using engine::LogLevel;
 
 class StorageLogLevel {
 public:

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#include "engine/core/Reflection.h"
 
 namespace zk::TextForm {
 
@@ -16,6 +19,25 @@ std::string FromFloat7(float v);
 std::string FromFloat(float v);
 std::string FromDouble(double v);
 inline std::string FromBoolWord(bool v) { return v ? "True" : "False"; }
+// The stored text of a value: the forms above for primitives, an enumeration's number,
+// the reflected JSON of anything else.
+template <class T>
+std::string From(const T& value) {
+    if constexpr (std::is_same_v<T, std::string>)
+        return value;
+    else if constexpr (std::is_same_v<T, bool>)
+        return FromBoolWord(value);
+    else if constexpr (std::is_same_v<T, float>)
+        return FromFloat(value);
+    else if constexpr (std::is_same_v<T, double>)
+        return FromDouble(value);
+    else if constexpr (std::is_integral_v<T>)
+        return std::to_string(value);
+    else if constexpr (std::is_enum_v<T>)
+        return std::to_string(static_cast<long long>(value));
+    else
+        return engine::ToJson(value);
+}
 
 // Signed decimal integer; surrounding white space allowed; nothing when it does not parse
 // or does not fit.

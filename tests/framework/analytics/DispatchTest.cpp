@@ -136,7 +136,7 @@ TEST_F(DispatchTest, FirebaseTypedConversion) {
     auto before = Calls("firebase", "LogEvent").size();
     zk::EventKey<std::string> one("one", "s");
     zk::FirebaseAnalyticsAdapter::CreateDefault()->SendEventCore(one,
-                                                                 zk::Parameters{std::monostate{}});
+                                                                 zk::Parameters{std::nullopt});
     EXPECT_EQ(Calls("firebase", "LogEvent").size(), before);
 }
 
