@@ -89,7 +89,6 @@ struct FuzzRefs : Component {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FreshInput();
-    RegisterContentAssetTypes();
     ComponentRegistry::Register<FuzzValues>();
     ComponentRegistry::Register<FuzzRefs>();
     std::string text = fuzz::Text(data, size);

@@ -1,5 +1,7 @@
 #include "engine/content/Resources.h"
 
+#include "engine/content/Template.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -31,6 +33,12 @@ struct State {
 };
 State& S() {
     static State s;
+    // Templates are content's own asset type: known from the start.
+    static const bool withTemplates = [] {
+        s.loaders[std::type_index(typeid(Template))] = {"Template", TemplateLoader()};
+        return true;
+    }();
+    (void)withTemplates;
     return s;
 }
 // Texts standing in for content files; a reset forgets them.

@@ -10,21 +10,11 @@
 #include <string>
 #include <typeindex>
 
+#include "engine/core/Asset.h"
 #include "engine/core/Json.h"
 #include "engine/core/Reflection.h"
 
 namespace engine {
-
-// Base of loadable assets (templates, materials, sprites, settings, ...).
-class Asset {
-public:
-    virtual ~Asset() = default;
-    const std::string& resourcePath() const { return path_; }
-
-private:
-    friend class Resources;
-    std::string path_;
-};
 
 class Resources {
 public:

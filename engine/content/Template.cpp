@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
+#include "engine/scene/WorldInternal.h"
 
 namespace engine {
 
@@ -185,11 +186,10 @@ GameObject* BuildTree(const Json& tree, const std::string& file, Transform* pare
 }  // namespace
 
 GameObject* BuildObjectTree(const Json& tree, const std::string& file, Transform* parent) {
-    World& w = World::Current();
-    w.BeginConstruction();
+    WorldInternal::BeginConstruction();
     GameObject* root = BuildTree(tree, file, parent, nullptr);
-    w.EndConstruction();
-    if (root && root->activeInHierarchy()) w.ActivationChanged(*root);
+    WorldInternal::EndConstruction();
+    if (root && root->activeInHierarchy()) WorldInternal::ActivationChanged(*root);
     return root;
 }
 
@@ -205,20 +205,19 @@ int BuildScene(const Json& scene, const std::string& file) {
         ctx.Error("a scene needs an \"objects\" array");
         return ctx.errors;
     }
-    World& w = World::Current();
     std::vector<std::function<void(ReadContext&)>> fixups;
     TreeResolver resolver;
     ctx.fixups = &fixups;
     ctx.resolver = &resolver;
-    w.BeginConstruction();
+    WorldInternal::BeginConstruction();
     for (size_t i = 0; i < objects->size(); ++i) {
         ReadContext::Scope s(ctx, "objects[" + std::to_string(i) + "]");
         if (GameObject* g = BuildNode((*objects)[i], nullptr, ctx)) resolver.sceneRoots.push_back(g);
     }
     for (auto& f : fixups) f(ctx);
-    w.EndConstruction();
+    WorldInternal::EndConstruction();
     for (GameObject* g : resolver.sceneRoots)
-        if (g->IsAlive() && g->activeInHierarchy()) w.ActivationChanged(*g);
+        if (g->IsAlive() && g->activeInHierarchy()) WorldInternal::ActivationChanged(*g);
     return ctx.errors;
 }
 
@@ -227,8 +226,7 @@ namespace {
 // may instantiate their own template again.
 GameObject* InstantiateTemplate(const Template& t, const Vec3& position, const Quat& rotation,
                                 Transform* parent, bool placed) {
-    World& w = World::Current();
-    w.BeginConstruction();
+    WorldInternal::BeginConstruction();
     GameObject* root = nullptr;
     {
         TemplateInProgress guard(t);
@@ -238,8 +236,8 @@ GameObject* InstantiateTemplate(const Template& t, const Vec3& position, const Q
         root->transform().SetLocalPosition(position);
         root->transform().SetLocalRotation(rotation);
     }
-    w.EndConstruction();
-    if (root && root->activeInHierarchy()) w.ActivationChanged(*root);
+    WorldInternal::EndConstruction();
+    if (root && root->activeInHierarchy()) WorldInternal::ActivationChanged(*root);
     return root;
 }
 }  // namespace
@@ -252,14 +250,14 @@ GameObject* Instantiate(const Template& t, const Vec3& position, const Quat& rot
     return InstantiateTemplate(t, position, rotation, parent, true);
 }
 
-void RegisterContentAssetTypes() {
-    Resources::RegisterAssetType<Template>([](const Json& j, ReadContext& c) {
+Resources::Loader TemplateLoader() {
+    return [](const Json& j, ReadContext& c) -> std::unique_ptr<Asset> {
         auto t = std::make_unique<Template>();
         auto it = j.find("root");
         t->root = it != j.end() ? *it : j;
         t->file = c.file;
         return t;
-    });
+    };
 }
 
 }  // namespace engine

@@ -34,6 +34,7 @@ GameObject* BuildObjectTree(const Json& tree, const std::string& file, Transform
 // Builds every object of a scene JSON ({"objects": [...]}); returns how many errors occurred.
 int BuildScene(const Json& scene, const std::string& file);
 
-void RegisterContentAssetTypes();
+// How Resources builds a template from its JSON ({"root": tree} or the tree itself).
+Resources::Loader TemplateLoader();
 
 }  // namespace engine

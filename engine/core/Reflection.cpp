@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/content/Resources.h"
+#include "engine/core/Asset.h"
 #include "engine/core/Log.h"
 
 namespace engine {

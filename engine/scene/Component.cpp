@@ -2,6 +2,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "engine/scene/WorldInternal.h"
 
 namespace engine {
 
@@ -13,7 +14,7 @@ const std::string& Component::name() const { return owner_->name(); }
 void Component::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
-    if (!destroying_) World::Current().EnabledChanged(*this);
+    if (!destroying_) WorldInternal::EnabledChanged(*this);
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -21,9 +22,9 @@ bool Component::isActiveAndEnabled() const {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    return World::Current().StartRoutine(*this, std::move(routine));
+    return WorldInternal::StartRoutine(*this, std::move(routine));
 }
 
-void Component::StopAllRoutines() { World::Current().StopRoutines(*this); }
+void Component::StopAllRoutines() { WorldInternal::StopRoutines(*this); }
 
 }  // namespace engine

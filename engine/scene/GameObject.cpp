@@ -1,6 +1,7 @@
 #include "engine/scene/GameObject.h"
 
 #include "engine/scene/World.h"
+#include "engine/scene/WorldInternal.h"
 
 namespace engine {
 
@@ -10,7 +11,7 @@ GameObject::~GameObject() = default;
 GameObject* GameObject::Create(const std::string& name, Transform* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(name));
     GameObject* go = owned.get();
-    World::Current().Register(go, std::move(owned));
+    WorldInternal::Register(go, std::move(owned));
     if (parent) go->transform_.SetParent(parent, false);
     return go;
 }
@@ -26,16 +27,16 @@ void GameObject::SetActive(bool active) {
     bool was = activeInHierarchy();
     activeSelf_ = active;
     RefreshActiveInHierarchy();
-    World::Current().StructureChanged();
-    if (was != activeInHierarchy()) World::Current().ActivationChanged(*this);
+    WorldInternal::StructureChanged();
+    if (was != activeInHierarchy()) WorldInternal::ActivationChanged(*this);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
-    raw->serial_ = World::Current().NextSerial();
+    raw->serial_ = WorldInternal::NextSerial();
     components_.push_back(std::move(c));
-    World::Current().OnComponentAdded(raw);
+    WorldInternal::OnComponentAdded(raw);
 }
 
 Component* GameObject::AddComponentByName(const std::string& typeName) {
@@ -57,16 +58,16 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t
 }
 
 void Destroy(GameObject* go) {
-    if (go) World::Current().ScheduleDestroy(go);
+    if (go) WorldInternal::ScheduleDestroy(go);
 }
 void Destroy(Component* c) {
-    if (c) World::Current().ScheduleDestroy(c);
+    if (c) WorldInternal::ScheduleDestroy(c);
 }
 void DestroyImmediate(GameObject* go) {
-    if (go) World::Current().DestroyNow(go);
+    if (go) WorldInternal::DestroyNow(go);
 }
 void DestroyImmediate(Component* c) {
-    if (c) World::Current().DestroyNow(c);
+    if (c) WorldInternal::DestroyNow(c);
 }
 
 }  // namespace engine

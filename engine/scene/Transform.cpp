@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "engine/scene/WorldInternal.h"
 
 namespace engine {
 
@@ -73,9 +74,8 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
-    World& w = World::Current();
     if (parent_) std::erase(parent_->children_, this);
-    else w.RootsChanged();
+    else WorldInternal::RootsChanged();
     parent_ = p;
     if (p) p->children_.push_back(this);
     if (worldPositionStays) {
@@ -84,9 +84,9 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         Vec3 ps = p ? p->lossyScale() : Vec3::One();
         localScale_ = Scale(ws, SafeInverse(ps));
     }
-    w.RootsChanged();
+    WorldInternal::RootsChanged();
     owner_.RefreshActiveInHierarchy();
-    if (wasActive != owner_.activeInHierarchy() && !owner_.isDestroying()) w.ActivationChanged(owner_);
+    if (wasActive != owner_.activeInHierarchy() && !owner_.isDestroying()) WorldInternal::ActivationChanged(owner_);
 }
 
 Transform* Transform::Find(std::string_view path) const {

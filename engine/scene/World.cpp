@@ -1,11 +1,7 @@
 #include "engine/scene/World.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <unordered_map>
 
-#include "engine/content/Template.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 
@@ -17,34 +13,17 @@ std::unique_ptr<World>& CurrentPtr() {
     return w;
 }
 
-std::string TypeLabel(const Component& c) {
-    int status = 0;
-    char* d = abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status);
-    std::string s = status == 0 && d ? d : typeid(c).name();
-    std::free(d);
-    auto colon = s.rfind("::");
-    return colon == std::string::npos ? s : s.substr(colon + 2);
-}
-
 template <class F>
 void Guard(Component& c, const char* what, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        Log::Error(std::string("Exception in ") + what + " of " + TypeLabel(c) + " on \"" +
+        Log::Error(std::string("Exception in ") + what + " of " + ComponentRegistry::NameOf(c) + " on \"" +
                    c.gameObject().name() + "\": " + e.what());
     } catch (...) {
-        Log::Error(std::string("Exception in ") + what + " of " + TypeLabel(c) + " on \"" +
+        Log::Error(std::string("Exception in ") + what + " of " + ComponentRegistry::NameOf(c) + " on \"" +
                    c.gameObject().name() + "\"");
     }
-}
-
-struct Registry {
-    std::unordered_map<std::string, ComponentRegistry::Entry> byName;
-};
-Registry& Reg() {
-    static Registry r;
-    return r;
 }
 
 std::vector<Component*> Snapshot(const GameObject& g) {
@@ -60,20 +39,6 @@ void CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
-// ---- registry ----
-
-void ComponentRegistry::Add(const std::string& name, Entry e) { Reg().byName[name] = e; }
-const ComponentRegistry::Entry* ComponentRegistry::Find(const std::string& name) {
-    auto it = Reg().byName.find(name);
-    return it == Reg().byName.end() ? nullptr : &it->second;
-}
-const TypeInfo* ComponentRegistry::TypeOfComponent(const Component& c) {
-    // A registered type's name is its simple type name, so the dynamic type finds it.
-    auto& r = Reg();
-    auto it = r.byName.find(TypeLabel(c));
-    return it == r.byName.end() ? nullptr : it->second.type;
-}
-
 // ---- world ----
 
 World& World::Current() {
@@ -88,18 +53,14 @@ void World::ResetCurrent() {
         for (auto& [t, s] : w->systems_) s->OnSceneUnload();
         auto roots = w->roots_;
         for (GameObject* r : roots) w->DestroyNow(r);
-        w->StopAllRoutinesNow();
+        w->routines_.StopAll();
         w->ReleaseMemory();
     }
     w.reset(new World());
 }
 
-World::World() { RegisterContentAssetTypes(); }
-World::~World() {
-    for (auto& r : routines_)
-        if (r->root) r->root.destroy();
-    routines_.clear();
-}
+World::World() = default;
+World::~World() { routines_.DestroyAll(); }
 
 void World::AddSystem(std::type_index t, std::unique_ptr<System> s) {
     stepOrder_.push_back(s.get());
@@ -202,7 +163,7 @@ void World::Deactivate(GameObject& root, bool destroying) {
                 c->onEnableCalled_ = false;
                 Guard(*c, "OnDisable", [&] { c->OnDisable(); });
             }
-            StopRoutines(*c);
+            routines_.Stop(*c);
         }
     }
 }
@@ -230,7 +191,7 @@ void World::EnabledChanged(Component& c) {
             c.onEnableCalled_ = false;
             Guard(c, "OnDisable", [&] { c.OnDisable(); });
         }
-        StopRoutines(c);
+        routines_.Stop(c);
     }
 }
 
@@ -271,7 +232,7 @@ void World::DestroyNow(Component* c) {
         c->onEnableCalled_ = false;
         Guard(*c, "OnDisable", [&] { c->OnDisable(); });
     }
-    StopRoutines(*c);
+    routines_.Stop(*c);
     c->destroying_ = true;
     if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
     c->MarkDestroyed();
@@ -299,23 +260,8 @@ void World::FlushDestroyed() {
     }
 }
 
-void World::StopAllRoutinesNow() {
-    for (auto& r : routines_) r->done = true;
-    CollectRoutines();
-}
-
-void World::CollectRoutines() {
-    for (auto& r : routines_)
-        if (r->done && r->root && !r->running) {
-            auto h = r->root;
-            r->root = nullptr;
-            h.destroy();
-        }
-    std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& r) { return !r->root && !r->running; });
-}
-
 void World::ReleaseMemory() {
-    CollectRoutines();
+    routines_.Collect();
     if (!releasePending_) return;
     releasePending_ = false;
     std::erase_if(components_, [](Component* c) { return c->destroying_; });
@@ -324,94 +270,6 @@ void World::ReleaseMemory() {
     for (auto& o : objects_)
         if (o && o->isDestroying()) o.reset();
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
-}
-
-bool World::LoadScene(const std::string& path) {
-    auto j = Resources::LoadJson(path);
-    if (!j) {
-        Log::Error("Scene \"" + path + "\" not found");
-        return false;
-    }
-    for (auto& [t, s] : systems_) s->OnSceneUnload();
-    auto roots = roots_;
-    for (GameObject* r : roots)
-        if (!r->survivesSceneLoad()) DestroyNow(r);
-    sceneName_ = path;
-    BuildScene(*j, Resources::FileFor(path).string());
-    return true;
-}
-
-// ---- routines ----
-
-RoutineHandle World::StartRoutine(Component& host, Routine r) {
-    if (!r) return {};
-    auto h = r.Release();
-    if (!host.isActiveAndEnabled()) {
-        Log::Warning("Routine not started: \"" + host.gameObject().name() + "\" is inactive");
-        h.destroy();
-        return {};
-    }
-    auto s = std::make_shared<RoutineState>();
-    s->host = &host;
-    s->root = h;
-    s->leaf = h;
-    h.promise().state = s;
-    routines_.push_back(s);
-    ResumeRoutine(s);
-    return RoutineHandle(s);
-}
-
-void World::StopRoutines(Component& host) {
-    for (auto& r : routines_)
-        if (r->host == &host) r->done = true;
-}
-
-void World::ResumeRoutine(const std::shared_ptr<RoutineState>& s) {
-    if (s->done || !s->leaf) return;
-    s->wait = WaitKind::None;
-    s->running = true;
-    s->leaf.resume();
-    s->running = false;
-    if (s->wait == WaitKind::None) s->done = true;  // returned without waiting again
-}
-
-void World::RunRoutines(WaitKind phase) {
-    auto& t = Time::Mutable();
-    constexpr double eps = 1e-9;
-    // Routines started during this pass wait for the next one.
-    size_t n = routines_.size();
-    for (size_t i = 0; i < n && i < routines_.size(); ++i) {
-        std::shared_ptr<RoutineState> s = routines_[i];
-        if (s->done || s->running) continue;
-        bool due = false;
-        switch (s->wait) {
-            case WaitKind::NextFrame: due = phase == WaitKind::NextFrame && t.frameCount >= s->stamp; break;
-            case WaitKind::EndOfFrame: due = phase == WaitKind::EndOfFrame && t.frameCount >= s->stamp; break;
-            case WaitKind::FixedStep: due = phase == WaitKind::FixedStep && t.fixedStepCount >= s->stamp; break;
-            case WaitKind::GameSeconds:
-                due = phase == WaitKind::NextFrame && t.frameCount > s->stamp && t.time + eps >= s->until;
-                break;
-            case WaitKind::RealSeconds:
-                due = phase == WaitKind::NextFrame && t.frameCount > s->stamp && t.unscaledTime + eps >= s->until;
-                break;
-            case WaitKind::Until:
-                if (phase == WaitKind::NextFrame && t.frameCount > s->stamp) {
-                    try {
-                        due = !s->predicate || s->predicate();
-                    } catch (const std::exception& e) {
-                        Log::Error(std::string("Exception in routine condition: ") + e.what());
-                        s->done = true;
-                    }
-                }
-                break;
-            case WaitKind::None: break;
-        }
-        if (due) {
-            s->predicate = nullptr;
-            ResumeRoutine(s);
-        }
-    }
-    CollectRoutines();
 }
 
 // ---- the loop ----
@@ -464,7 +322,7 @@ void World::PhysicsStep() {
     ForEachComponent(Component::kFixedUpdate, [](Component* c) {
         Guard(*c, "FixedUpdate", [&] { c->FixedUpdate(); });
     });
-    RunRoutines(WaitKind::FixedStep);
+    routines_.Run(WaitKind::FixedStep);
     for (size_t i = 0; i < stepOrder_.size(); ++i) {
         System* s = stepOrder_[i];
         try {
@@ -494,7 +352,7 @@ void World::RunFrame(double unscaledDelta) {
     Input::BeginFrame();
     RunStarts();
     ForEachComponent(Component::kUpdate, [](Component* c) { Guard(*c, "Update", [&] { c->Update(); }); });
-    RunRoutines(WaitKind::NextFrame);
+    routines_.Run(WaitKind::NextFrame);
     ForEachComponent(Component::kLateUpdate, [](Component* c) {
         Guard(*c, "LateUpdate", [&] { c->LateUpdate(); });
     });
@@ -506,7 +364,7 @@ void World::RunFrame(double unscaledDelta) {
         }
     }
     inEndOfFrame_ = true;
-    RunRoutines(WaitKind::EndOfFrame);
+    routines_.Run(WaitKind::EndOfFrame);
     inEndOfFrame_ = false;
     FlushDestroyed();
     ReleaseMemory();

@@ -8,6 +8,9 @@
 //     (rigid bodies, rope, reports, triggers)
 //   -> input update -> Start -> Update -> routines awaiting a frame or seconds
 //   -> LateUpdate -> render -> routines awaiting end of frame -> deferred destroys
+//
+// This header is what components, systems and hosts use. The hooks through which objects,
+// components and content building report to the world are in WorldInternal.h.
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,7 +20,9 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/RoutineScheduler.h"
 
 namespace engine {
 
@@ -30,25 +35,6 @@ public:
     virtual void PhysicsStep() {}
     // Called before a scene's objects are destroyed on a scene load, and on world reset.
     virtual void OnSceneUnload() {}
-};
-
-// Component types content can name, with their reflection tables.
-class ComponentRegistry {
-public:
-    using Factory = Component* (*)(GameObject&);
-    struct Entry {
-        Factory create;
-        const TypeInfo* type;
-    };
-    template <class T>
-    static void Register() {
-        Add(TypeNameOf<T>(), {[](GameObject& g) -> Component* { return g.AddComponent<T>(); },
-                              &TypeOf<T>()});
-    }
-    static void Add(const std::string& name, Entry e);
-    static const Entry* Find(const std::string& name);
-    // The table of a live component, found by its dynamic type.
-    static const TypeInfo* TypeOfComponent(const Component& c);
 };
 
 class World {
@@ -81,13 +67,12 @@ public:
         for (void* p : slot.second) out.push_back(static_cast<T*>(p));
         return out;
     }
-    // Anything that changes which components a lookup finds bumps this.
-    void StructureChanged() { ++structureVersion_; }
     size_t objectCount() const { return objects_.size(); }
 
     // ---- scenes ----
     // Destroys every object not marked to survive, then builds the scene's objects.
-    // Returns false (logged) when the scene resource is missing or unreadable.
+    // Returns false (logged) when the scene resource is missing or unreadable. Defined with
+    // the content that builds scenes (engine/content/SceneLoading.cpp).
     bool LoadScene(const std::string& resourcePath);
     const std::string& sceneName() const { return sceneName_; }
 
@@ -107,7 +92,7 @@ public:
         return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
-    // ---- the loop ----
+    // ---- the loop (hosts) ----
     // Runs one frame with the given real (unscaled) delta in seconds.
     void RunFrame(double unscaledDelta);
     // Render callback between LateUpdate and end-of-frame routines (set by a renderer).
@@ -118,36 +103,26 @@ public:
     bool inPhysicsStep() const { return inStep_; }
     bool inEndOfFrame() const { return inEndOfFrame_; }
 
-    // ---- used by objects, components and routines ----
+private:
+    friend class WorldInternal;  // the hooks below, for objects, components and content
+    World();
     void Register(GameObject* go, std::unique_ptr<GameObject> owned);
+    long long NextSerial() { return ++serial_; }
     void OnComponentAdded(Component* c);
     void ScheduleDestroy(GameObject* go);
     void ScheduleDestroy(Component* c);
     void DestroyNow(GameObject* go);
     void DestroyNow(Component* c);
-    void ActivationChanged(GameObject& go);  // after SetActive: awake/enable/disable as due
-    // Content building: components added inside wake only when the tree is activated.
-    void BeginConstruction() { ++constructing_; }
-    void EndConstruction() { --constructing_; }
-    void Bury(std::unique_ptr<Component> c) { graveyard_.push_back(std::move(c)); }
+    void ActivationChanged(GameObject& go);
     void EnabledChanged(Component& c);
-    void RootsChanged();  // parenting changed
-    RoutineHandle StartRoutine(Component& host, Routine r);
-    void StopRoutines(Component& host);
-    void ResumeRoutine(const std::shared_ptr<RoutineState>& s);
+    void RootsChanged();
+    void StructureChanged() { ++structureVersion_; }
     void CallStart(Component& c);
-    long long NextSerial() { return ++serial_; }
-
-private:
-    World();
     void AddSystem(std::type_index t, std::unique_ptr<System> s);
     void PhysicsStep();
     void RunStarts();
-    void RunRoutines(WaitKind phase);
     void FlushDestroyed();
     void ReleaseMemory();
-    void CollectRoutines();
-    void StopAllRoutinesNow();
     void SortComponentsIfNeeded();
     void Deactivate(GameObject& go, bool destroying);
     void Activate(GameObject& go);
@@ -164,7 +139,7 @@ private:
     std::vector<WeakRef<GameObject>> destroyQueue_;
     std::vector<WeakRef<Component>> destroyComponentQueue_;
     bool releasePending_ = false;
-    std::vector<std::shared_ptr<RoutineState>> routines_;
+    RoutineScheduler routines_;
     std::map<std::type_index, std::unique_ptr<System>> systems_;
     std::vector<System*> stepOrder_;
     std::function<void()> render_;
@@ -174,7 +149,7 @@ private:
     bool inStep_ = false;
     bool inEndOfFrame_ = false;
     int constructing_ = 0;  // while > 0, new components wait for activation to wake
-    std::vector<std::unique_ptr<Component>> graveyard_;
+    std::vector<std::unique_ptr<Component>> graveyard_;  // destroyed, freed at frame end
     bool paused_ = false;
 };
 
