@@ -12,37 +12,17 @@
 #include "engine/core/Log.h"
 #include "engine/desktop/DesktopHost.h"
 #include "engine/host/HeadlessHost.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
-#include "engine/ui/UITypes.h"
-#ifdef ZK_HAVE_ZK_PHYSICS
-#include "engine/physics/Physics.h"
-#endif
-#ifdef ZK_HAVE_ZK_ROPE
-#include "engine/rope/RopeModule.h"
-#endif
-#ifdef ZK_HAVE_ZK_FRAMEWORK
-#include "framework/core/FrameworkTypes.h"
 #include "framework/core/RuntimeInitializer.h"
-#endif
-#ifdef ZK_HAVE_ZK_GAME
 #include "game/GameApp.h"
-#endif
-#ifdef ZK_HAVE_ZK_PLATFORM
 #include "platform/ads/DesktopMaxSdk.h"
 #include "platform/consent/ConsentPlugin.h"
 #include "platform/url/UrlOpener.h"
-#endif
 
 namespace {
 
-// The demo scene runs until the game's scene is part of the build.
-#ifdef ZK_HAVE_ZK_GAME
 const char* kDefaultScene = game::GameScene;
-#else
-const char* kDefaultScene = "Scenes/Main";
-#endif
 
 // The data folder of the game's releases under its former name; moved once when found.
 const char* kLegacyDataFolder = "com.zentrik.ropehero";
@@ -128,26 +108,9 @@ bool Parse(std::vector<std::string>& args, Options& o, std::string& error) {
     return true;
 }
 
-void RegisterTypes() {
-    engine::RegisterRenderTypes();
-    engine::RegisterUITypes();
-#ifdef ZK_HAVE_ZK_PHYSICS
-    engine::RegisterPhysicsTypes();
-#endif
-#ifdef ZK_HAVE_ZK_ROPE
-    engine::RegisterRopeTypes();
-#endif
-#ifdef ZK_HAVE_ZK_FRAMEWORK
-    zk::RegisterFrameworkTypes();
-#endif
-#ifdef ZK_HAVE_ZK_GAME
-    game::RegisterGameTypes();
-#endif
-}
+void RegisterTypes() { game::RegisterGameTypes(); }
 
-#ifdef ZK_HAVE_ZK_GAME
 game::GameOptions gameOptions;
-#endif
 
 int RunHeadless(const Options& o) {
     engine::HeadlessHost::Options ho;
@@ -169,14 +132,12 @@ int RunHeadless(const Options& o) {
         std::fprintf(stderr, "zentrik: scene \"%s\" could not be loaded\n", o.scene.c_str());
         return 1;
     }
-#ifdef ZK_HAVE_ZK_GAME
     // A replay with --screenshot plays for the frames asked for, then the screen is shot.
     std::string replayError;
     if (!game::AttachReplayComponents(gameOptions, &replayError)) {
         std::fprintf(stderr, "zentrik: %s\n", replayError.c_str());
         return 2;
     }
-#endif
     int frames = o.frames >= 0 ? o.frames : (o.screenshot.empty() ? -1 : 1);
     for (int i = 0; frames < 0 || i < frames; ++i) {
         host.RunFrame();
@@ -201,12 +162,10 @@ int RunHeadless(const Options& o) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-#ifdef ZK_HAVE_ZK_GAME
     if (!game::ParseGameOptions(args, gameOptions, &error)) {
         std::fprintf(stderr, "zentrik: %s\n", error.c_str());
         return 2;
     }
-#endif
     Options o;
     if (!Parse(args, o, error)) {
         std::fprintf(stderr, "zentrik: %s\n", error.c_str());
@@ -214,9 +173,7 @@ int main(int argc, char** argv) {
     }
     if (o.help) {
         std::printf(kHelp, kDefaultScene);
-#ifdef ZK_HAVE_ZK_GAME
         std::printf("%s", game::GameOptionsHelp().c_str());
-#endif
         return 0;
     }
     engine::Log::SetStderr(true);
@@ -228,16 +185,11 @@ int main(int argc, char** argv) {
     }
     if (!note.empty()) engine::Log::Info(note);
     RegisterTypes();
-#ifdef ZK_HAVE_ZK_PLATFORM
     // Addresses (the privacy policy, store pages) open in the desktop's browser.
     engine::Application::SetUrlOpener(platform::DesktopUrlOpener::Opener());
     platform::DesktopMaxSdk::Install(platform::DesktopMaxSdk::ModeFromName(o.ads));
     if (!o.region.empty()) platform::DeviceRegion::SetOverride(o.region);
-#endif
-#ifdef ZK_HAVE_ZK_FRAMEWORK
     zk::RuntimeInitializer::Register();
-#endif
-#ifdef ZK_HAVE_ZK_GAME
     game::ApplyGameOptions(gameOptions);
     if (o.headless && !gameOptions.replayFile.empty() && o.screenshot.empty()) {
         engine::HeadlessHost::Options ho;
@@ -246,7 +198,6 @@ int main(int argc, char** argv) {
         ho.dataDir = o.dataDir;
         return game::RunHeadlessReplay(gameOptions, ho);
     }
-#endif
     if (o.headless) return RunHeadless(o);
 
     engine::DesktopHost::Options d;
@@ -261,13 +212,11 @@ int main(int argc, char** argv) {
     }
     return host.Run([&] {
         if (!engine::World::Current().LoadScene(o.scene)) return false;
-#ifdef ZK_HAVE_ZK_GAME
         std::string err;
         if (!game::AttachReplayComponents(gameOptions, &err)) {
             std::fprintf(stderr, "zentrik: %s\n", err.c_str());
             return false;
         }
-#endif
         return true;
     });
 }

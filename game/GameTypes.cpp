@@ -1,5 +1,7 @@
+#include "engine/EngineTypes.h"
 #include "engine/content/Template.h"
 #include "engine/scene/World.h"
+#include "framework/core/FrameworkTypes.h"
 #include "game/CameraController.h"
 #include "game/GameApp.h"
 #include "game/Lawn.h"
@@ -21,11 +23,9 @@
 namespace game {
 
 void RegisterGameTypes() {
-    engine::RegisterContentAssetTypes();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterRopeTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterUITypes();
+    // The layers the game stands on first, each through its own one call.
+    engine::RegisterEngineTypes();
+    zk::RegisterFrameworkTypes();
     using engine::ComponentRegistry;
     ComponentRegistry::Register<StageManager>();
     ComponentRegistry::Register<StageRun>();
