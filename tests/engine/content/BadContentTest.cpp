@@ -100,7 +100,6 @@ struct Spawner : Component {
 class BadContent : public engine::testing::EngineTest {};
 
 TEST_F(BadContent, AComponentMayInstantiateItsOwnTemplateOnceBuilt) {
-    RegisterContentAssetTypes();
     ComponentRegistry::Register<Spawner>();
     Resources::SetOverride("T/Spawner", R"({"name": "S", "tag": "Spawned",
         "components": [{"type": "Spawner", "self": "T/Spawner"}]})");
@@ -181,7 +180,6 @@ TEST_F(BadContent, RotationsReadBackExactlyAsWrittenAndWrongOnesChangeNothing) {
 }
 
 TEST_F(BadContent, TemplateThatContainsItselfIsRefusedWithTheRestBuilt) {
-    RegisterContentAssetTypes();
     Resources::SetOverride("T/Self", R"({"name": "Self", "children": [
         {"name": "Kept"}, {"template": "T/Self", "name": "Again"}]})");
     Resources::SetOverride("T/A", R"({"name": "A", "children": [{"template": "T/B"}]})");

@@ -337,29 +337,48 @@ TEST_F(RopeSimulationTest, LongRopeFallingFastGetsMoreSubstepsAndKeepsItsLength)
     }
 }
 
-TEST_F(RopeSimulationTest, SameInputsGiveBitIdenticalPositions) {
-    auto run = [] {
-        RopeSimulation s = Straight(4.0f);
-        std::vector<RopeShape> shapes(2);
-        shapes[0].geometry = ColliderGeometry::Sphere({2, -1.5f, 0.1f}, 0.6f);
-        shapes[0].collider = 0;
-        shapes[1].geometry = ColliderGeometry::Box({0, -3, 0}, {10, 0.5f, 10});
-        shapes[1].collider = 1;
-        std::vector<RopeContact> c;
-        std::vector<RopeImpulse> imp;
-        for (int i = 0; i < 150; ++i) {
-            s.SetAttachmentTarget(s.firstParticle(), {std::sin(i * 0.05f), 0, 0});
-            if (i % 10 == 0) s.ChangeLength(0.5f, s.restLength() + (i < 80 ? 0.3f : -0.2f));
-            s.Step(0.02f, shapes, c, imp);
-        }
-        std::vector<Vec3> out;
-        for (int i = 0; i < s.capacity(); ++i)
-            if (s.IsParticleActive(i)) out.push_back(s.position(i));
-        return out;
+// A rope dragged over a sphere onto a floor while its length changes; the positions of
+// its active particles at the end.
+std::vector<Vec3> DeterminismRun() {
+    struct Access : RopeSimulationTest {
+        using RopeSimulationTest::Straight;
     };
+    RopeSimulation s = Access::Straight(4.0f);
+    std::vector<RopeShape> shapes(2);
+    shapes[0].geometry = ColliderGeometry::Sphere({2, -1.5f, 0.1f}, 0.6f);
+    shapes[0].collider = 0;
+    shapes[1].geometry = ColliderGeometry::Box({0, -3, 0}, {10, 0.5f, 10});
+    shapes[1].collider = 1;
+    std::vector<RopeContact> c;
+    std::vector<RopeImpulse> imp;
+    for (int i = 0; i < 150; ++i) {
+        s.SetAttachmentTarget(s.firstParticle(), {std::sin(i * 0.05f), 0, 0});
+        if (i % 10 == 0) s.ChangeLength(0.5f, s.restLength() + (i < 80 ? 0.3f : -0.2f));
+        s.Step(0.02f, shapes, c, imp);
+    }
+    std::vector<Vec3> out;
+    for (int i = 0; i < s.capacity(); ++i)
+        if (s.IsParticleActive(i)) out.push_back(s.position(i));
+    return out;
+}
+
+TEST_F(RopeSimulationTest, SameInputsGiveBitIdenticalPositions) {
+    auto run = DeterminismRun;
     auto a = run(), b = run();
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)));
+}
+
+// Pinned, as the solver's results must not drift between builds, machines or vector
+// widths. A change to the solver that moves any particle by one bit changes this hash:
+// update it only for an intended change of the rope's motion.
+TEST_F(RopeSimulationTest, APinnedRunKeepsItsHash) {
+    std::vector<Vec3> p = DeterminismRun();
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the positions' bytes
+    const auto* bytes = reinterpret_cast<const unsigned char*>(p.data());
+    for (size_t i = 0; i < p.size() * sizeof(Vec3); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    EXPECT_EQ(p.size(), 51u);
+    EXPECT_EQ(hash, 0x2bd25a06ea449c1dull) << std::hex << hash;
 }
 
 TEST_F(RopeSimulationTest, NonFiniteStateIsResetOnceAndNeverSpreads) {
