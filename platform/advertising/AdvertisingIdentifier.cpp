@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 
 namespace platform {
 
@@ -38,8 +38,7 @@ void SimulatedAdvertisingIdentifier::Answer(const AdvertisingIdAnswer& answer, b
 
 namespace {
 std::shared_ptr<IAdvertisingIdentifier>& Installed() {
-    static std::shared_ptr<IAdvertisingIdentifier> s;
-    return s;
+    return engine::ProcessInstance<std::shared_ptr<IAdvertisingIdentifier>, AdvertisingIdentifiers>::Get();
 }
 }  // namespace
 
@@ -50,7 +49,6 @@ IAdvertisingIdentifier& AdvertisingIdentifiers::Get() {
 
 void AdvertisingIdentifiers::Set(std::shared_ptr<IAdvertisingIdentifier> service) {
     Installed() = std::move(service);
-    engine::ResetRegistry::Add("platform.AdvertisingIdentifiers", [] { Installed().reset(); });
 }
 
 }  // namespace platform
