@@ -746,13 +746,38 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
         shapes[s].geometry.Bounds(0, shapeMin_[s], shapeMax_[s]);
     }
     const float gMove = g.Magnitude() * dt * dt;
-    for (int j = 0; j < P && shapeCount > 0; ++j) {
+    // Shapes nowhere near the whole rope (its bounds grown by the farthest any particle can
+    // reach) are left out before the per-particle tests; the candidates stay the same.
+    nearShapes_.clear();
+    if (shapeCount > 0 && P > 0) {
+        float speed2 = 0;
+        Vec3 lo{px_[0], py_[0], pz_[0]}, hi = lo;
+        for (int j = 0; j < P; ++j) {
+            speed2 = std::max(speed2, vx_[j] * vx_[j] + vy_[j] * vy_[j] + vz_[j] * vz_[j]);
+            lo = {std::min(lo.x, px_[j]), std::min(lo.y, py_[j]), std::min(lo.z, pz_[j])};
+            hi = {std::max(hi.x, px_[j]), std::max(hi.y, py_[j]), std::max(hi.z, pz_[j])};
+        }
+        const float reach = radius_ + settings.contactOffset + std::sqrt(speed2) * dt + attachMove + gMove +
+                            0.5f * resolution_;
+        for (size_t s = 0; s < shapeCount; ++s) {
+            if (!shapeOk_[s]) continue;
+            const Vec3& mn = shapeMin_[s];
+            const Vec3& mx = shapeMax_[s];
+            // Grown by a little more than the reach: the per-particle test rounds its sums
+            // differently, and must never see a shape this skipped.
+            const float r = reach * 1.01f + 1e-4f;
+            if (hi.x + r < mn.x || lo.x - r > mx.x || hi.y + r < mn.y || lo.y - r > mx.y || hi.z + r < mn.z ||
+                lo.z - r > mx.z)
+                continue;
+            nearShapes_.push_back(s);
+        }
+    }
+    for (int j = 0; j < P && !nearShapes_.empty(); ++j) {
         const float speed = std::sqrt(vx_[j] * vx_[j] + vy_[j] * vy_[j] + vz_[j] * vz_[j]);
         const float reach =
             radius_ + settings.contactOffset + speed * dt + attachMove + gMove + 0.5f * resolution_;
         const float x = px_[j], y = py_[j], z = pz_[j];
-        for (size_t s = 0; s < shapeCount; ++s) {
-            if (!shapeOk_[s]) continue;
+        for (size_t s : nearShapes_) {
             const Vec3& mn = shapeMin_[s];
             const Vec3& mx = shapeMax_[s];
             if (x + reach < mn.x || x - reach > mx.x || y + reach < mn.y || y - reach > mx.y ||

@@ -210,6 +210,7 @@ private:
     std::vector<Vec3> impulseLinear_, impulseAngular_;
     std::vector<Vec3> shapeMin_, shapeMax_;
     std::vector<uint8_t> shapeOk_;
+    std::vector<size_t> nearShapes_;
     int nonFiniteResets_ = 0;
     int lastSubsteps_ = 0;
 };
