@@ -9,6 +9,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/desktop/DesktopHost.h"
 #include "engine/host/HeadlessHost.h"
@@ -184,6 +185,29 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!note.empty()) engine::Log::Info(note);
+    // One copy of the game per data folder: two would overwrite each other's records. The
+    // lock goes with the process, also when it is killed.
+    engine::DataFolderLock dataLock;
+    {
+        const std::string& dataDir = engine::Application::persistentDataPath();
+        std::string why;
+        switch (dataLock.Acquire(dataDir, &why)) {
+            case engine::DataFolderLock::Result::Locked:
+                break;
+            case engine::DataFolderLock::Result::InUse:
+                std::fprintf(stderr,
+                             "zentrik: the data folder %s is in use by another copy of the game; "
+                             "close it or start this one with another --data-dir\n",
+                             dataDir.c_str());
+                return 1;
+            case engine::DataFolderLock::Result::Failed:
+                std::fprintf(stderr, "zentrik: cannot use the data folder %s: %s\n", dataDir.c_str(),
+                             why.c_str());
+                return 1;
+        }
+        // Only this process writes here now: temporary files of ours are from a killed save.
+        engine::RemoveStaleTempFiles(dataDir);
+    }
     RegisterTypes();
     // Addresses (the privacy policy, store pages) open in the desktop's browser.
     engine::Application::SetUrlOpener(platform::DesktopUrlOpener::Opener());

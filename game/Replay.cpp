@@ -88,12 +88,12 @@ std::string SerializeReplay(const Replay& r) {
 }
 
 std::optional<Replay> LoadReplayFile(const std::filesystem::path& file, std::string* error) {
-    auto text = engine::ReadFile(file);
+    std::string why;
+    auto text = engine::ReadFile(file, engine::kReplayFileLimit, &why);
     if (!text) {
-        Fail(error, "cannot read " + file.string());
+        Fail(error, "cannot read " + why);
         return std::nullopt;
     }
-    std::string why;
     auto r = ParseReplay(*text, &why);
     if (!r) Fail(error, file.string() + ": " + why);
     return r;

@@ -5,6 +5,7 @@
 
 #include "engine/core/DataFolder.h"
 #include "engine/core/Event.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -50,8 +51,7 @@ const std::string& Application::persistentDataPath() {
     if (s.dataPath.empty()) {
         s.dataPath = (DefaultDataRoot() / s.identifier).string();
     }
-    std::error_code ec;
-    std::filesystem::create_directories(s.dataPath, ec);
+    CreateFolders(s.dataPath);
     return s.dataPath;
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/core/Application.h"
+#include "engine/core/Files.h"
 
 namespace engine {
 
@@ -41,11 +42,12 @@ bool EnsureDataFolder(const fs::path& dir, std::string* error) {
         if (error) *error = "the data folder " + dir.string() + " is not a folder (a file stands in its place)";
         return false;
     }
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir)) {
+    // The player's own: created 0700.
+    std::string why;
+    if (!CreateFolders(dir, &why) || !fs::is_directory(dir, ec)) {
         if (error)
             *error = "the data folder " + dir.string() + " cannot be created: " +
-                     (ec ? ec.message() : std::string("something else stands in its way"));
+                     (why.empty() ? std::string("something else stands in its way") : why);
         return false;
     }
     return true;

@@ -1,22 +1,70 @@
 #include "engine/core/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <mutex>
+#include <set>
 
 #include "engine/core/Log.h"
+#include "engine/core/Reset.h"
 
 namespace fs = std::filesystem;
 
 namespace engine {
 
 namespace {
-bool WriteAll(int fd, const std::string& data) {
+
+std::mutex& HookMutex() {
+    static std::mutex m;
+    return m;
+}
+FileFaultHook& Hook() {
+    static FileFaultHook h;
+    return h;
+}
+// Non-zero: the errno the seam injects for this step.
+int Injected(FileOp op, const fs::path& file) {
+    std::lock_guard<std::mutex> l(HookMutex());
+    return Hook() ? Hook()(op, file) : 0;
+}
+
+struct Failing {
+    std::mutex m;
+    std::set<std::string> files;
+};
+Failing& Failures() {
+    static Failing f;
+    return f;
+}
+
+void ReportFailure(const fs::path& path, const std::string& reason) {
+    auto& f = Failures();
+    std::lock_guard<std::mutex> l(f.m);
+    if (!f.files.insert(path.string()).second) return;
+    if (f.files.size() == 1) ResetRegistry::Add("engine::WriteFailures", [] { ResetWriteFailures(); });
+    Log::Error("Cannot save " + path.string() + ": " + reason +
+               " (the game goes on with what it holds in memory and retries at the next save)");
+}
+void ReportSuccess(const fs::path& path) {
+    auto& f = Failures();
+    std::lock_guard<std::mutex> l(f.m);
+    if (f.files.empty() || f.files.erase(path.string()) == 0) return;
+    Log::Info("Saved " + path.string() + " again");
+}
+
+bool WriteAll(int fd, const std::string& data, const fs::path& path) {
+    if (int e = Injected(FileOp::Write, path)) {
+        errno = e;
+        return false;
+    }
     const char* p = data.data();
     size_t left = data.size();
     while (left > 0) {
@@ -30,46 +78,186 @@ bool WriteAll(int fd, const std::string& data) {
     }
     return true;
 }
-std::atomic<unsigned> tmpCounter{0};
+
+std::string RandomSuffix() {
+    unsigned char bytes[8];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string s;
+    for (unsigned char b : bytes) {
+        s += hex[b >> 4];
+        s += hex[b & 15];
+    }
+    return s;
+}
+
+std::string Reason(int err) { return std::strerror(err); }
+
 }  // namespace
 
-bool WriteFileAtomic(const fs::path& path, const std::string& data, bool flush) {
-    std::error_code ec;
-    fs::path dir = path.parent_path();
-    if (!dir.empty()) fs::create_directories(dir, ec);
-    fs::path tmp = path;
-    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(tmpCounter++);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Log::Error("Cannot write " + path.string() + ": " + std::strerror(errno));
+const char* FileOpName(FileOp op) {
+    switch (op) {
+        case FileOp::Open: return "open";
+        case FileOp::Write: return "write";
+        case FileOp::Fsync: return "fsync";
+        case FileOp::Rename: return "rename";
+        case FileOp::DirFsync: return "folder fsync";
+    }
+    return "?";
+}
+
+FileFaultHook SetFileFaultHook(FileFaultHook hook) {
+    if (hook) ResetRegistry::Add("engine::FileFaultHook", [] { SetFileFaultHook({}); });
+    std::lock_guard<std::mutex> l(HookMutex());
+    FileFaultHook old = std::move(Hook());
+    Hook() = std::move(hook);
+    return old;
+}
+
+void ResetWriteFailures() {
+    auto& f = Failures();
+    std::lock_guard<std::mutex> l(f.m);
+    f.files.clear();
+}
+
+bool CreateFolders(const fs::path& dir, std::string* error) {
+    if (dir.empty()) return true;
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        if (error) *error = dir.string() + " exists and is not a folder";
         return false;
     }
-    bool ok = WriteAll(fd, data) && (!flush || ::fsync(fd) == 0);
-    int err = errno;
-    ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        if (ok) err = errno;
-        ::unlink(tmp.c_str());
-        Log::Error("Cannot write " + path.string() + ": " + std::strerror(err));
+    fs::path parent = dir.parent_path();
+    if (!parent.empty() && parent != dir && !CreateFolders(parent, error)) return false;
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (error) *error = "cannot create " + dir.string() + ": " + Reason(errno);
         return false;
     }
-    if (flush && !dir.empty()) {
-        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (error) *error = dir.string() + " exists and is not a folder";
+        return false;
     }
     return true;
 }
 
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+bool WriteFileAtomic(const fs::path& path, const std::string& data, bool flush,
+                     std::string* error) {
+    fs::path dir = path.parent_path();
+    auto fail = [&](const std::string& reason) {
+        ReportFailure(path, reason);
+        if (error) *error = reason;
+        return false;
+    };
+    std::string why;
+    if (!CreateFolders(dir, &why)) return fail(why);
+
+    // A fresh, unpredictable name opened exclusively and without following links: nothing
+    // planted at the temporary name can redirect the write.
+    fs::path tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        tmp = path;
+        tmp += ".tmp-" + std::to_string(::getpid()) + "-" + RandomSuffix();
+        if (int e = Injected(FileOp::Open, path)) {
+            errno = e;
+            break;
+        }
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return fail("cannot create a temporary file: " + Reason(errno));
+
+    auto discard = [&](const char* step, int err) {
+        ::unlink(tmp.c_str());
+        return fail(std::string(step) + " failed: " + Reason(err));
+    };
+    if (!WriteAll(fd, data, path)) {
+        int err = errno;
+        ::close(fd);
+        return discard("write", err);
+    }
+    if (flush) {
+        int e = Injected(FileOp::Fsync, path);
+        if (e || ::fsync(fd) != 0) {
+            int err = e ? e : errno;
+            ::close(fd);
+            return discard("fsync", err);
+        }
+    }
+    if (::close(fd) != 0) return discard("close", errno);
+    {
+        int e = Injected(FileOp::Rename, path);
+        if (e || ::rename(tmp.c_str(), path.c_str()) != 0) return discard("rename", e ? e : errno);
+    }
+    if (flush) {
+        // The new content is in place; only the folder entry may not be on disk yet. That is
+        // reported as a failure so the caller retries, but nothing is undone.
+        int e = Injected(FileOp::DirFsync, path);
+        if (e) return fail(std::string("folder fsync failed: ") + Reason(e));
+        fs::path d = dir.empty() ? fs::path(".") : dir;
+        int dfd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0) return fail("cannot open the folder to fsync it: " + Reason(errno));
+        int rc = ::fsync(dfd);
+        int err = errno;
+        ::close(dfd);
+        // Some file systems cannot fsync a folder; that says nothing about the file.
+        if (rc != 0 && err != EINVAL && err != EROFS)
+            return fail(std::string("folder fsync failed: ") + Reason(err));
+    }
+    ReportSuccess(path);
+    return true;
+}
+
+bool SaveFile(const fs::path& path, const std::string& data) { return WriteFileAtomic(path, data); }
+
+std::optional<std::string> ReadFile(const fs::path& path, size_t limit, std::string* error) {
+    auto fail = [&](const std::string& reason) -> std::optional<std::string> {
+        if (error) *error = path.string() + ": " + reason;
+        return std::nullopt;
+    };
+    // O_NONBLOCK: opening a FIFO must not wait for a writer. It is refused below anyway.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(Reason(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(Reason(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file");
+    if (static_cast<unsigned long long>(st.st_size) > limit)
+        return fail("is " + std::to_string(st.st_size) + " bytes, more than the limit of " +
+                    std::to_string(limit));
+    std::string out;
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    for (;;) {
+        // One byte past the limit tells a file that grew while it was read.
+        if (got == out.size()) {
+            if (out.size() > limit) return fail("grew past the limit of " + std::to_string(limit));
+            out.resize(std::min(limit + 1, std::max<size_t>(out.size() * 2, 4096)));
+        }
+        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(Reason(errno));
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (got > limit) return fail("grew past the limit of " + std::to_string(limit));
+    out.resize(got);
+    return out;
 }
 
 std::optional<fs::path> MoveAside(const fs::path& path) {
@@ -77,12 +265,74 @@ std::optional<fs::path> MoveAside(const fs::path& path) {
         fs::path dst = path;
         dst += ".corrupt-" + std::to_string(n);
         std::error_code ec;
-        if (fs::exists(dst, ec)) continue;
+        if (fs::exists(fs::symlink_status(dst, ec))) continue;
         fs::rename(path, dst, ec);
         if (ec) return std::nullopt;
         return dst;
     }
     return std::nullopt;
+}
+
+bool IsTempFileName(const std::string& name) {
+    auto at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0) return false;
+    std::string rest = name.substr(at + 5);
+    auto dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == rest.size()) return false;
+    for (size_t i = 0; i < dash; ++i)
+        if (rest[i] < '0' || rest[i] > '9') return false;
+    for (size_t i = dash + 1; i < rest.size(); ++i) {
+        char c = rest[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+int RemoveStaleTempFiles(const fs::path& dir) {
+    int removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::directory_entry& e = *it;
+        std::error_code sec;
+        auto st = e.symlink_status(sec);
+        if (sec || fs::is_directory(st)) continue;
+        if (!IsTempFileName(e.path().filename().string())) continue;
+        if (fs::remove(e.path(), sec)) ++removed;
+    }
+    if (removed > 0)
+        Log::Info("Removed " + std::to_string(removed) + " temporary file(s) left by an interrupted save in " +
+                  dir.string());
+    return removed;
+}
+
+DataFolderLock::~DataFolderLock() { Release(); }
+
+void DataFolderLock::Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+DataFolderLock::Result DataFolderLock::Acquire(const fs::path& dir, std::string* error) {
+    Release();
+    if (!CreateFolders(dir, error)) return Result::Failed;
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = "cannot open " + dir.string() + ": " + Reason(errno);
+        return Result::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) {
+            if (error) *error = dir.string() + " is in use by another copy of the game";
+            return Result::InUse;
+        }
+        if (error) *error = "cannot lock " + dir.string() + ": " + Reason(err);
+        return Result::Failed;
+    }
+    fd_ = fd;
+    return Result::Locked;
 }
 
 }  // namespace engine

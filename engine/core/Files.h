@@ -1,18 +1,87 @@
 #pragma once
 // File helpers shared by every store. WriteFileAtomic is the one writer for files that
-// replace earlier content: temporary file in the same folder, fsync, rename, fsync folder.
-// A kill at any moment leaves either the old or the new content.
+// replace earlier content: a fresh temporary file in the same folder, fsync, rename, fsync
+// folder. A kill at any moment leaves either the old or the new content, plus at most one
+// temporary file that RemoveStaleTempFiles clears at the next start.
+//
+// Everything written here is the player's own: files are created 0600, folders 0700.
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace engine {
 
-// Returns false (and logs the reason) when the file could not be written; the old content,
-// if any, is then untouched. flush = false skips the fsyncs (faster, not crash-safe).
-bool WriteFileAtomic(const std::filesystem::path& path, const std::string& data, bool flush = true);
-std::optional<std::string> ReadFile(const std::filesystem::path& path);
+// Read limits per kind of file. A larger file is refused with a clear error instead of being
+// read into memory.
+inline constexpr size_t kRecordFileLimit = size_t{16} << 20;  // preferences, storage, content
+inline constexpr size_t kReplayFileLimit = size_t{64} << 20;
+
+// Returns false when the file could not be written; the old content, if any, is then
+// untouched and no temporary file stays. The first failure for a file is logged as an error
+// with the file and the reason; repeats while it keeps failing are not logged again, and the
+// first success afterwards is logged as information. flush = false skips the fsyncs
+// (faster, not crash-safe). error, when given, receives the reason.
+bool WriteFileAtomic(const std::filesystem::path& path, const std::string& data, bool flush = true,
+                     std::string* error = nullptr);
+
+// How stores save: through the writer thread when SaveQueue runs, else at once with
+// WriteFileAtomic. False when the file could not be written (at once) or the queue failed
+// to write its last save of this file.
+bool SaveFile(const std::filesystem::path& path, const std::string& data);
+
+// The whole content of a regular file (symbolic links are followed) of at most limit bytes.
+// Nothing, with the reason in error, for a missing file, a folder, a device, a FIFO, a
+// socket, a read error or a file past the limit. Never blocks on a FIFO.
+std::optional<std::string> ReadFile(const std::filesystem::path& path,
+                                    size_t limit = kRecordFileLimit, std::string* error = nullptr);
+
 // Moves a file aside to "<name>.corrupt-<n>" (first free n) and returns the new path.
 std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path);
+
+// Creates the folder and its missing parents with mode 0700. False (reason in error) when it
+// cannot, or when the path exists and is not a folder.
+bool CreateFolders(const std::filesystem::path& dir, std::string* error = nullptr);
+
+// Whether a file name is one of WriteFileAtomic's temporary names ("<name>.tmp-<pid>-<hex>").
+bool IsTempFileName(const std::string& name);
+// Deletes the temporary files a killed writer left under dir (recursively, without following
+// links to folders). Only call it while no other writer can be using the folder (see
+// DataFolderLock). Returns how many were removed.
+int RemoveStaleTempFiles(const std::filesystem::path& dir);
+
+// An exclusive advisory lock on a folder, held until destruction or process exit (a killed
+// process releases it). Two copies of the game on one data folder would overwrite each
+// other's records.
+class DataFolderLock {
+public:
+    DataFolderLock() = default;
+    DataFolderLock(const DataFolderLock&) = delete;
+    DataFolderLock& operator=(const DataFolderLock&) = delete;
+    ~DataFolderLock();
+
+    enum class Result { Locked, InUse, Failed };
+    // Creates the folder when missing (0700) and locks it without waiting. InUse when another
+    // process holds it; Failed (reason in error) when it cannot be created or opened.
+    Result Acquire(const std::filesystem::path& dir, std::string* error = nullptr);
+    void Release();
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Test seam of the writer: each step of WriteFileAtomic asks the hook first; a non-zero
+// errno makes that step fail as if the system call had returned it. Not a file-system mock:
+// every step that is not failed runs for real.
+enum class FileOp { Open, Write, Fsync, Rename, DirFsync };
+const char* FileOpName(FileOp op);
+using FileFaultHook = std::function<int(FileOp op, const std::filesystem::path& file)>;
+// Installs the hook for the whole process (an empty one removes it). Returns the previous.
+FileFaultHook SetFileFaultHook(FileFaultHook hook);
+
+// Forgets which files are failing (process-state reset).
+void ResetWriteFailures();
 
 }  // namespace engine

@@ -1,14 +1,76 @@
 #include "engine/core/Json.h"
 
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
 namespace engine {
 
-std::optional<Json> ParseJson(const std::string& text, std::string* error) {
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        if (error) {
-            // nlohmann reports the byte offset; turn it into line and column for people.
-            size_t off = std::min<size_t>(e.byte, text.size());
+namespace {
+
+// Builds the document like nlohmann's own DOM parser (a repeated key keeps its first place
+// and its last value), but finds repeated keys through a hash index once an object grows
+// past a few members: the ordered map searches linearly, which made loading an object of n
+// members take n^2 steps.
+class Builder {
+public:
+    explicit Builder(Json& root) : root_(root) {}
+
+    bool null() { return Put(Json(nullptr)); }
+    bool boolean(bool v) { return Put(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return Put(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return Put(Json(v)); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return Put(Json(v)); }
+    bool string(Json::string_t& v) { return Put(Json(std::move(v))); }
+    bool binary(Json::binary_t& v) { return Put(Json(Json::binary_t(std::move(v)))); }
+
+    bool start_object(std::size_t) {
+        Json* j = Place(Json(Json::value_t::object));
+        stack_.push_back({j, nullptr, nullptr});
+        return true;
+    }
+    bool key(Json::string_t& k) {
+        Frame& f = stack_.back();
+        auto& members = static_cast<Members&>(f.value->get_ref<Json::object_t&>());
+        size_t at = Find(f, members, k);
+        if (at == members.size()) {
+            if (f.index) f.index->emplace(k, at);
+            members.emplace_back(std::move(k), nullptr);
+            if (!f.index && members.size() > kIndexFrom) BuildIndex(f, members);
+        } else {
+            members[at].second = nullptr;
+        }
+        f.target = &members[at].second;
+        return true;
+    }
+    bool end_object() {
+        stack_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        Json* j = Place(Json(Json::value_t::array));
+        stack_.push_back({j, nullptr, nullptr});
+        return true;
+    }
+    bool end_array() {
+        stack_.pop_back();
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string&, const Exception& ex) {
+        failed_ = true;
+        position_ = position;
+        id_ = ex.id;
+        what_ = ex.what();
+        return false;
+    }
+
+    bool failed() const { return failed_; }
+    std::string Error(const std::string& text) const {
+        std::string what = what_;
+        if (id_ >= 100 && id_ < 200) {
+            // Byte offset into line and column, for people.
+            size_t off = std::min<size_t>(position_, text.size());
             int line = 1, col = 1;
             for (size_t i = 0; i + 1 < off; ++i) {
                 if (text[i] == '\n') {
@@ -18,26 +80,94 @@ std::optional<Json> ParseJson(const std::string& text, std::string* error) {
                     ++col;
                 }
             }
-            std::string what = e.what();
             auto pos = what.find("; ");
-            *error = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +
-                     (pos == std::string::npos ? what : what.substr(pos + 2));
+            return "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +
+                   (pos == std::string::npos ? what : what.substr(pos + 2));
         }
-        return std::nullopt;
+        // A number too large for a double ("1e999") is bad input all the same.
+        auto pos = what.find("] ");
+        return pos == std::string::npos ? what : what.substr(pos + 2);
+    }
+
+private:
+    using Members = std::vector<std::pair<const std::string, Json>>;
+    static constexpr size_t kIndexFrom = 16;
+    struct Frame {
+        Json* value;
+        Json* target;  // the member whose value comes next (objects only)
+        std::unique_ptr<std::unordered_map<std::string, size_t>> index;
+    };
+
+    static size_t Find(Frame& f, Members& members, const std::string& k) {
+        if (f.index) {
+            auto it = f.index->find(k);
+            return it == f.index->end() ? members.size() : it->second;
+        }
+        for (size_t i = 0; i < members.size(); ++i)
+            if (members[i].first == k) return i;
+        return members.size();
+    }
+    static void BuildIndex(Frame& f, Members& members) {
+        f.index = std::make_unique<std::unordered_map<std::string, size_t>>();
+        f.index->reserve(members.size() * 2);
+        for (size_t i = 0; i < members.size(); ++i) f.index->emplace(members[i].first, i);
+    }
+
+    // Stores a value where the document expects the next one and returns it.
+    Json* Place(Json&& v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Frame& f = stack_.back();
+        if (f.value->is_array()) {
+            auto& arr = f.value->get_ref<Json::array_t&>();
+            arr.push_back(std::move(v));
+            return &arr.back();
+        }
+        *f.target = std::move(v);
+        return f.target;
+    }
+    bool Put(Json&& v) {
+        Place(std::move(v));
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Frame> stack_;
+    bool failed_ = false;
+    size_t position_ = 0;
+    int id_ = 0;
+    std::string what_;
+};
+
+}  // namespace
+
+std::optional<Json> ParseJson(const std::string& text, std::string* error) {
+    Json root;
+    Builder b(root);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text, &b, Json::input_format_t::json, true) && !b.failed();
     } catch (const Json::exception& e) {
-        // A number too large for a double ("1e999") is reported as out_of_range, not as a
-        // parse error; it is bad input all the same and must not escape.
-        if (error) {
-            std::string what = e.what();
-            auto pos = what.find("] ");
-            *error = pos == std::string::npos ? what : what.substr(pos + 2);
-        }
+        if (error) *error = e.what();
         return std::nullopt;
     }
+    if (!ok) {
+        if (error) *error = b.Error(text);
+        return std::nullopt;
+    }
+    return root;
 }
 
 std::string DumpJson(const Json& j, int indent) {
     return j.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+void AppendMember(Json& object, std::string key, Json value) {
+    using Members = std::vector<std::pair<const std::string, Json>>;
+    static_cast<Members&>(object.get_ref<Json::object_t&>())
+        .emplace_back(std::move(key), std::move(value));
 }
 
 }  // namespace engine

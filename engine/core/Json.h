@@ -12,5 +12,8 @@ using Json = nlohmann::ordered_json;
 std::optional<Json> ParseJson(const std::string& text, std::string* error = nullptr);
 // Compact form; invalid UTF-8 in strings is replaced rather than thrown.
 std::string DumpJson(const Json& j, int indent = -1);
+// Adds a member to an object without looking for an existing one of that name: for building
+// objects from keys known to be distinct, where operator[] would search every member first.
+void AppendMember(Json& object, std::string key, Json value);
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "engine/core/Application.h"
 #include "engine/core/Files.h"
@@ -18,6 +19,8 @@ struct Store {
     std::recursive_mutex m;
     bool loaded = false;
     std::map<std::string, std::string> values;
+    // The bytes of the last successful save, so an unchanged store is not written again.
+    std::optional<std::string> lastSaved;
 };
 Store& S() {
     static Store s;
@@ -28,39 +31,114 @@ std::filesystem::path PrefsFile() {
     return std::filesystem::path(Application::persistentDataPath()) / "prefs.json";
 }
 
+// Stands in for a byte that is not valid UTF-8 or a raw control character inside the text,
+// so the rest of the file still parses and the entries holding one can be named. A Unicode
+// noncharacter: reserved for exactly this kind of internal use.
+constexpr const char* kBadByte = "\xEF\xB7\x90";
+
+// The text with every invalid UTF-8 sequence and every raw control byte other than the
+// JSON white space replaced by kBadByte; nothing when there was none.
+std::optional<std::string> MarkBadBytes(const std::string& t) {
+    std::string out;
+    bool changed = false;
+    out.reserve(t.size());
+    size_t i = 0;
+    auto cont = [&](size_t k) { return k < t.size() && (static_cast<unsigned char>(t[k]) & 0xC0) == 0x80; };
+    while (i < t.size()) {
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        size_t len = 0;
+        if (c < 0x80) {
+            len = (c < 0x20 && c != '\t' && c != '\n' && c != '\r') ? 0 : 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = cont(i + 1) ? 2 : 0;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            unsigned char d = i + 1 < t.size() ? static_cast<unsigned char>(t[i + 1]) : 0;
+            bool ok = cont(i + 1) && cont(i + 2) && !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d > 0x9F);
+            len = ok ? 3 : 0;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            unsigned char d = i + 1 < t.size() ? static_cast<unsigned char>(t[i + 1]) : 0;
+            bool ok = cont(i + 1) && cont(i + 2) && cont(i + 3) && !(c == 0xF0 && d < 0x90) &&
+                      !(c == 0xF4 && d > 0x8F);
+            len = ok ? 4 : 0;
+        }
+        if (len == 0) {
+            out += kBadByte;
+            changed = true;
+            ++i;
+        } else {
+            out.append(t, i, len);
+            i += len;
+        }
+    }
+    if (!changed) return std::nullopt;
+    return out;
+}
+
 void EnsureLoaded() {
     auto& s = S();
     if (s.loaded) return;
     s.loaded = true;
     s.values.clear();
+    s.lastSaved.reset();
     auto path = PrefsFile();
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
-    auto text = ReadFile(path);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return;
     std::string err;
+    auto text = ReadFile(path, kRecordFileLimit, &err);
     std::optional<Json> j;
-    if (text) j = ParseJson(*text, &err);
-    bool ok = j && j->is_object();
-    if (ok) {
-        for (auto it = j->begin(); it != j->end(); ++it) {
-            if (!it.value().is_string()) {
-                ok = false;
-                err = "value of \"" + it.key() + "\" is not a text";
-                break;
+    bool marked = false;
+    if (text) {
+        j = ParseJson(*text, &err);
+        if (!j) {
+            // Bytes no JSON text may hold: mark them and try again, so only the entries
+            // that hold them are lost.
+            if (auto fixed = MarkBadBytes(*text)) {
+                std::string err2;
+                j = ParseJson(*fixed, &err2);
+                marked = j.has_value();
             }
-            s.values[it.key()] = it.value().get<std::string>();
         }
-    } else if (text && j) {
-        err = "not a JSON object";
-    } else if (!text) {
-        err = "cannot read the file";
     }
-    if (!ok) {
+    if (!j || !j->is_object()) {
+        if (text && j) err = "not a JSON object";
         s.values.clear();
         auto aside = MoveAside(path);
         Log::Error("Preferences file " + path.string() + " is unreadable (" + err +
                    "); starting empty. The file was kept as " +
                    (aside ? aside->string() : std::string("(could not move it)")));
+        return;
+    }
+    std::vector<std::string> bad;
+    for (auto it = j->begin(); it != j->end(); ++it) {
+        const std::string& key = it.key();
+        std::string why;
+        if (!it.value().is_string())
+            why = "its value is not a text";
+        else if (marked && (key.find(kBadByte) != std::string::npos ||
+                            it.value().get_ref<const std::string&>().find(kBadByte) != std::string::npos))
+            why = "it holds bytes that are not valid text";
+        if (!why.empty()) {
+            bad.push_back(DumpJson(Json(key)) + " (" + why + ")");
+            continue;
+        }
+        s.values[key] = it.value().get<std::string>();
+    }
+    if (!bad.empty()) {
+        // The file as it was read stays beside the store: the next save drops these entries.
+        std::filesystem::path aside;
+        for (int n = 1; n < 10000; ++n) {
+            std::filesystem::path p = path;
+            p += ".corrupt-" + std::to_string(n);
+            if (std::filesystem::exists(std::filesystem::symlink_status(p, ec))) continue;
+            if (WriteFileAtomic(p, *text)) aside = p;
+            break;
+        }
+        std::string list;
+        for (auto& b : bad) list += (list.empty() ? "" : ", ") + b;
+        Log::Error("Preferences file " + path.string() + ": " + std::to_string(bad.size()) +
+                   " unreadable entr" + (bad.size() == 1 ? "y" : "ies") + " set aside (" + list +
+                   "); the other entries are kept. The file as read was kept as " +
+                   (aside.empty() ? std::string("(could not copy it)") : aside.string()));
     }
 }
 }  // namespace
@@ -111,8 +189,12 @@ bool PlayerPrefs::Save() {
     std::lock_guard<std::recursive_mutex> l(S().m);
     EnsureLoaded();
     Json j = Json::object();
-    for (auto& [k, v] : S().values) j[k] = v;
-    return WriteFileAtomic(PrefsFile(), DumpJson(j, 1));
+    for (auto& [k, v] : S().values) AppendMember(j, k, v);
+    std::string text = DumpJson(j, 1);
+    if (S().lastSaved && *S().lastSaved == text) return true;
+    if (!SaveFile(PrefsFile(), text)) return false;
+    S().lastSaved = std::move(text);
+    return true;
 }
 std::vector<std::string> PlayerPrefs::Keys() {
     std::lock_guard<std::recursive_mutex> l(S().m);
@@ -126,6 +208,7 @@ void PlayerPrefs::Reset() {
     std::lock_guard<std::recursive_mutex> l(S().m);
     S().loaded = false;
     S().values.clear();
+    S().lastSaved.reset();
 }
 
 }  // namespace engine

@@ -124,10 +124,10 @@ std::optional<std::filesystem::path> IOUtility::EncryptedPrefs::SetAsideUnreadab
     namespace fs = std::filesystem;
     fs::path dir = fs::path(engine::Application::persistentDataPath()) / "Recovered";
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    engine::CreateFolders(dir);
     for (int n = 1; n < 10000; ++n) {
         fs::path p = dir / (key + "-" + std::to_string(n) + ".txt");
-        if (fs::exists(p, ec)) continue;
+        if (fs::exists(fs::symlink_status(p, ec))) continue;
         // The text is kept exactly as stored (still encrypted), so nothing secret is exposed.
         if (!engine::WriteFileAtomic(p, stored)) break;
         engine::Log::ErrorF(

@@ -26,6 +26,10 @@ void KeyValueStore::SetText(const std::string& k, std::string text) {
     if (it == keyValues.end()) {
         keyValues.emplace(k, std::move(text));
         order.push_back(k);
+    } else if (it->second == text) {
+        // Unchanged: nothing to write (a store left dirty by a failed save still retries).
+        if (AutoSave && isDirty) Save();
+        return;
     } else {
         it->second = std::move(text);
     }
@@ -81,7 +85,13 @@ void KeyValueStore::SetMultiKeysScope(const std::function<void()>& scope) {
 
 void KeyValueStore::Save() {
     if (!isDirty) return;
-    storage->Save(key, *this);
+    try {
+        storage->Save(key, *this);
+    } catch (const std::runtime_error&) {
+        // The writer has logged the file and the reason. The store goes on from memory and
+        // stays dirty, so the next change or Save writes it again.
+        return;
+    }
     isDirty = false;
 }
 

@@ -107,6 +107,8 @@ public:
 
     // Runs several changes with one save at the end; AutoSave is as before afterwards.
     void SetMultiKeysScope(const std::function<void()>& scope);
+    // Writes the store when it changed. A failed write (logged once by the writer) leaves it
+    // dirty in memory; the next change or Save tries again.
     void Save();
     // Reloads from the file (unsaved changes are discarded). A file that cannot be read is
     // moved aside ("<name>.corrupt-N") so the next save cannot overwrite it.

@@ -26,8 +26,18 @@ ObjectStorage& ObjectStorage::Default() {
         [] { return std::make_unique<ObjectStorage>(DefaultDirName); });
 }
 
+namespace {
+// Keys and the folder name become path parts: neither may reach outside its folder.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+}  // namespace
+
 ObjectStorage::ObjectStorage(std::string d, const zk::DataPath* dp)
     : dir(std::move(d)), dataPath(dp ? dp : &PersistentDataPath::Instance()) {
+    if (!IsPlainName(dir))
+        throw std::invalid_argument("ObjectStorage: \"" + dir + "\" is not a valid folder name");
     // The directory name is the salt, so a storage reads only what one of the same name wrote.
     enc = std::make_unique<Enc>(BuildSettings::Instance().objectStoragePassword, dir);
 }
@@ -42,38 +52,43 @@ const std::string& ObjectStorage::DataPath() const { return dataPath->Path(); }
 void ObjectStorage::EnsureDir() {
     if (isInitDir) return;
     fs::path p = fs::path(dataPath->Path()) / dir;
-    std::error_code ec;
-    fs::create_directories(p, ec);
-    if (ec) throw std::runtime_error("Cannot create " + p.string() + ": " + ec.message());
+    std::string err;
+    if (!engine::CreateFolders(p, &err)) throw std::runtime_error("ObjectStorage: " + err);
     isInitDir = true;
 }
 
 std::string ObjectStorage::GetPath(const std::string& key) {
     // The key is the file name: it must not reach outside the storage directory.
-    if (key.empty() || key == "." || key == ".." || key.find('/') != std::string::npos ||
-        key.find('\0') != std::string::npos)
+    if (!IsPlainName(key))
         throw std::invalid_argument("ObjectStorage: \"" + key + "\" is not a valid key");
     EnsureDir();
     return (fs::path(dataPath->Path()) / dir / key).string();
 }
 
 void ObjectStorage::SaveText(const std::string& key, const std::string& json) {
+    if (!IsPlainName(key))
+        throw std::invalid_argument("ObjectStorage: \"" + key + "\" is not a valid key");
     std::string content = EncryptData ? enc->EncryptString(json) : json;
-    std::string path = GetPath(key);
-    if (!engine::WriteFileAtomic(path, content, FlushToDisk))
-        throw std::runtime_error("ObjectStorage: cannot write " + path);
+    // The writer makes the folder when it is missing, and reports (once) when it cannot.
+    std::string path = (fs::path(dataPath->Path()) / dir / key).string();
+    bool ok = FlushToDisk ? engine::SaveFile(path, content)
+                          : engine::WriteFileAtomic(path, content, false);
+    if (!ok) throw std::runtime_error("ObjectStorage: cannot write " + path);
 }
 
 ObjectStorage::ReadResult ObjectStorage::ReadText(const std::string& key, std::string& json) {
     std::string path = GetPath(key);
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
+    // Anything else at the name (a folder, a FIFO, a link to a device) is refused below as
+    // unreadable, so it is set aside rather than taken for a missing record.
+    if (!fs::exists(fs::symlink_status(path, ec))) {
         if (StorageLogLevel::IsVorbose()) engine::Log::InfoF("Key:{0} not found", key);
         return ReadResult::NotFound;
     }
-    auto text = engine::ReadFile(path);
+    std::string why;
+    auto text = engine::ReadFile(path, engine::kRecordFileLimit, &why);
     if (!text) {
-        ParseFailed(key, "cannot read " + path);
+        ParseFailed(key, "cannot read " + why);
         return ReadResult::Corrupt;
     }
     if (!EncryptData) {
@@ -112,10 +127,8 @@ bool ObjectStorage::RemoveAll() {
     if (ec)
         throw std::runtime_error("ObjectStorage: cannot delete " + p.string() + ": " +
                                  ec.message());
-    fs::create_directories(p, ec);
-    if (ec)
-        throw std::runtime_error("ObjectStorage: cannot create " + p.string() + ": " +
-                                 ec.message());
+    std::string err;
+    if (!engine::CreateFolders(p, &err)) throw std::runtime_error("ObjectStorage: " + err);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Files.h"
 #include "engine/core/Format.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -69,11 +70,10 @@ void JsonLinesSink::Record(const AnalyticsCall& call) {
     std::string line = ToJsonLine(call) + "\n";
     std::lock_guard<std::mutex> lock(mutex_);
     auto path = FilePath();
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
+    engine::CreateFolders(path.parent_path());
     // Appending adds to the log rather than replacing it, so no atomic rewrite is needed;
     // one write per line keeps lines whole.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         engine::Log::Warning("Cannot append to " + path.string());
         return;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "engine/core/Files.h"
 #include "framework/stage/StageScoreManager.h"
 #include "framework/storage/IOUtility.h"
 #include "framework/user/UserDataManager.h"
@@ -217,6 +220,40 @@ TEST_F(StageScoreTest, StageDataBesideTheRecords) {
     EXPECT_EQ(m.LoadStageData<Extra>(7)->stars, 3);
     m.DeleteStageData(7);
     EXPECT_FALSE(m.LoadStageData<Extra>(7));
+}
+
+// A full disk or a read-only data folder: the stage flow goes on from memory, each file's
+// failure is logged once, and the first save after the fault stores everything played.
+TEST_F(StageScoreTest, FailingSavesKeepTheGamePlayable) {
+    auto& m = StageScoreManager::Default();
+    m.StartStage(1);
+    ASSERT_TRUE(m.Success(1, 10, 0));
+    int err = ENOSPC;
+    engine::SetFileFaultHook([&](engine::FileOp op, const std::filesystem::path&) {
+        return op == engine::FileOp::Open ? err : 0;
+    });
+    engine::Log::ClearCapture();
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_NO_THROW(m.StartStage(2));
+        ASSERT_NO_THROW(m.Success(2, 20 + round, 0));
+    }
+    EXPECT_EQ(m.GetScoreSet(2)->clearCount, 3);
+    EXPECT_EQ(m.MaxClearStageID(), 2);
+    // One error per file that could not be saved, however many saves failed.
+    size_t errors = engine::Log::Count(engine::LogLevel::Error);
+    EXPECT_GE(errors, 1u);
+    EXPECT_LE(errors, 3u);
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "No space left on device"));
+
+    engine::SetFileFaultHook({});
+    m.StartStage(3);
+    Restart();
+    auto& again = StageScoreManager::Default();
+    EXPECT_EQ(again.GetScoreSet(1)->clearCount, 1);
+    EXPECT_EQ(again.GetScoreSet(2)->clearCount, 3);
+    EXPECT_EQ(again.GetScoreSet(2)->bestScore, 22);
+    EXPECT_EQ(again.LastPlayStageID(), 3);
+    EXPECT_EQ(again.MaxClearStageID(), 2);
 }
 
 }  // namespace

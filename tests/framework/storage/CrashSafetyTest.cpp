@@ -39,7 +39,9 @@ Seen ReadBack() {
     return s;
 }
 
-[[noreturn]] void SaveForever(int from) {
+// Tells the parent through ready once the first round is written, so the kill lands while
+// the child is writing however slowly a loaded machine schedules it.
+[[noreturn]] void SaveForever(int from, int ready) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     zk::KeyValueStore kvs("CrashKVS", zk::ObjectStorage::Default());
     kvs.AutoSave = true;
@@ -47,6 +49,11 @@ Seen ReadBack() {
         EncryptedPrefs::SaveEncryptedInt("counter", i);
         kvs.Set("counter", i);
         zk::ObjectStorage::Default().Save("crash-record", zk::ValueHolder<int>(i));
+        if (i == from + 1) {
+            char c = 1;
+            (void)!::write(ready, &c, 1);
+            ::close(ready);
+        }
     }
 }
 
@@ -60,9 +67,18 @@ TEST_F(CrashSafetyTest, KilledWritersLeaveOldOrNewValues) {
         // The files were last written in the order prefs, kvs, object: after a kill each
         // later file is at most one step behind the one before it.
         int from = std::max({last.prefs, last.kvs, last.object});
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) SaveForever(from);
+        if (pid == 0) {
+            ::close(ready[0]);
+            SaveForever(from, ready[1]);
+        }
+        ::close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the writer died before its first round";
+        ::close(ready[0]);
         ::usleep(static_cast<useconds_t>(delayUs(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
