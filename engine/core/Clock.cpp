@@ -40,6 +40,13 @@ LocalDate Clock::ToLocal(SystemTime t) {
 }
 
 SystemTime Clock::FromLocal(const LocalDate& d) {
+    if (auto t = FromLocalInRange(d)) return *t;
+    return d.year < 1970 ? SystemTime::min() : SystemTime::max();
+}
+
+std::optional<SystemTime> Clock::FromLocalInRange(const LocalDate& d) {
+    // Far outside the range, the broken-down fields themselves could overflow in mktime.
+    if (d.year < 1600 || d.year > 2400) return std::nullopt;
     std::tm tm{};
     tm.tm_year = d.year - 1900;
     tm.tm_mon = d.month - 1;
@@ -48,7 +55,12 @@ SystemTime Clock::FromLocal(const LocalDate& d) {
     tm.tm_min = d.minute;
     tm.tm_sec = d.second;
     tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    std::time_t t = std::mktime(&tm);
+    using Seconds = std::chrono::duration<long long>;
+    const long long lo = std::chrono::duration_cast<Seconds>(SystemTime::min().time_since_epoch()).count() + 1;
+    const long long hi = std::chrono::duration_cast<Seconds>(SystemTime::max().time_since_epoch()).count() - 1;
+    if (static_cast<long long>(t) < lo || static_cast<long long>(t) > hi) return std::nullopt;
+    return std::chrono::system_clock::from_time_t(t);
 }
 
 SystemTime Clock::LocalMidnight(SystemTime t) {

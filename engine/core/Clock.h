@@ -22,7 +22,10 @@ public:
     static void ClearFake();
     static bool IsFake();
     static LocalDate ToLocal(SystemTime t);
+    // Dates outside the time points' range (about 1678 to 2262) give the nearest end of it.
     static SystemTime FromLocal(const LocalDate& d);
+    // Nothing for a date outside that range.
+    static std::optional<SystemTime> FromLocalInRange(const LocalDate& d);
     // Start of the local day containing t.
     static SystemTime LocalMidnight(SystemTime t);
     // Round-trip text form of a time point: "2026-12-22T20:32:52.123" (local).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace engine {
 
@@ -151,6 +152,19 @@ inline float LerpF(float a, float b, float t) { return a + (b - a) * t; }
 inline float MoveTowards(float cur, float target, float maxDelta) {
     if (std::fabs(target - cur) <= maxDelta) return target;
     return cur + (target > cur ? maxDelta : -maxDelta);
+}
+
+// Integer sums that stop at the ends of their type instead of wrapping round: for counts and
+// totals read from files, which may already sit at the top.
+template <class T>
+T SaturatingAdd(T a, T b) {
+    T r;
+    if (!__builtin_add_overflow(a, b, &r)) return r;
+    return b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+}
+template <class T>
+T SaturatingNegate(T a) {
+    return a == std::numeric_limits<T>::min() ? std::numeric_limits<T>::max() : -a;
 }
 
 }  // namespace engine

@@ -146,7 +146,7 @@ void AnalyticsServices::SetFirebaseFirstOpenProperty() {
         return;
     }
     auto since = std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::duration<double>(engine::Time::realtimeSinceStartup()));
+        std::chrono::duration<double>(engine::Time::time()));
     time_t t = std::chrono::system_clock::to_time_t(engine::Clock::Now() - since);
     struct tm utc {};
     gmtime_r(&t, &utc);

@@ -38,8 +38,8 @@ struct Standard {
     DefaultEventKeys::KeySI getSkin{E::GetSkin, P::SkinId, P::Quantity};
     DefaultEventKeys::KeyS changeSkin{E::ChangeSkin, P::SkinId};
 };
-const Standard& S() {
-    static const Standard s;
+Standard& S() {
+    static Standard s;
     return s;
 }
 
@@ -49,76 +49,76 @@ std::string Lower(std::string s) {
 }
 }  // namespace
 
-const DefaultEventKeys::Key0& DefaultEventKeys::BeginTutorialKey() { return S().beginTutorial; }
-const EventKey<bool>& DefaultEventKeys::CompleteTutorialKey() { return S().completeTutorial; }
-const EventKey<int32_t, std::string, int32_t>& DefaultEventKeys::PostScoreKey() {
+DefaultEventKeys::Key0& DefaultEventKeys::BeginTutorialKey() { return S().beginTutorial; }
+EventKey<bool>& DefaultEventKeys::CompleteTutorialKey() { return S().completeTutorial; }
+EventKey<int32_t, std::string, int32_t>& DefaultEventKeys::PostScoreKey() {
     return S().postScore;
 }
-const EventKey<int32_t>& DefaultEventKeys::PostBestScoreKey() { return S().postBestScore; }
-const DefaultEventKeys::KeyS& DefaultEventKeys::UnlockAchievementKey() {
+EventKey<int32_t>& DefaultEventKeys::PostBestScoreKey() { return S().postBestScore; }
+DefaultEventKeys::KeyS& DefaultEventKeys::UnlockAchievementKey() {
     return S().unlockAchievement;
 }
-const EventKey<int32_t>& DefaultEventKeys::PostRateScoreKey() { return S().postRateScore; }
-const DefaultEventKeys::Key0& DefaultEventKeys::FailToShowRateDialogKey() {
+EventKey<int32_t>& DefaultEventKeys::PostRateScoreKey() { return S().postRateScore; }
+DefaultEventKeys::Key0& DefaultEventKeys::FailToShowRateDialogKey() {
     return S().failToShowRateDialog;
 }
-const DefaultEventKeys::KeyS& DefaultEventKeys::StartInterstitialAdKey() {
+DefaultEventKeys::KeyS& DefaultEventKeys::StartInterstitialAdKey() {
     return S().startInterstitial;
 }
-const DefaultEventKeys::KeyS& DefaultEventKeys::ClickInterstitialAdKey() {
+DefaultEventKeys::KeyS& DefaultEventKeys::ClickInterstitialAdKey() {
     return S().clickInterstitial;
 }
-const DefaultEventKeys::KeyS& DefaultEventKeys::EndInterstitialAdKey() {
+DefaultEventKeys::KeyS& DefaultEventKeys::EndInterstitialAdKey() {
     return S().endInterstitial;
 }
-const DefaultEventKeys::KeyS& DefaultEventKeys::NotLoadedInterstitialAdKey() {
+DefaultEventKeys::KeyS& DefaultEventKeys::NotLoadedInterstitialAdKey() {
     return S().notLoadedInterstitial;
 }
-const DefaultEventKeys::KeyS& DefaultEventKeys::StartRewardAdKey() { return S().startReward; }
-const DefaultEventKeys::KeyS& DefaultEventKeys::ClickRewardAdKey() { return S().clickReward; }
-const EventKey<std::string, bool>& DefaultEventKeys::EndRewardAdKey() { return S().endReward; }
-const DefaultEventKeys::KeyS& DefaultEventKeys::NotLoadedRewardAdKey() {
+DefaultEventKeys::KeyS& DefaultEventKeys::StartRewardAdKey() { return S().startReward; }
+DefaultEventKeys::KeyS& DefaultEventKeys::ClickRewardAdKey() { return S().clickReward; }
+EventKey<std::string, bool>& DefaultEventKeys::EndRewardAdKey() { return S().endReward; }
+DefaultEventKeys::KeyS& DefaultEventKeys::NotLoadedRewardAdKey() {
     return S().notLoadedReward;
 }
-const DefaultEventKeys::KeyS& DefaultEventKeys::ShowBannerKey() { return S().showBanner; }
-const DefaultEventKeys::KeyS& DefaultEventKeys::ClickBannerKey() { return S().clickBanner; }
-const DefaultEventKeys::KeySS& DefaultEventKeys::StartCrossPromotionAdKey() {
+DefaultEventKeys::KeyS& DefaultEventKeys::ShowBannerKey() { return S().showBanner; }
+DefaultEventKeys::KeyS& DefaultEventKeys::ClickBannerKey() { return S().clickBanner; }
+DefaultEventKeys::KeySS& DefaultEventKeys::StartCrossPromotionAdKey() {
     return S().startCrossPromotion;
 }
-const DefaultEventKeys::KeySS& DefaultEventKeys::ClickCrossPromotionAdKey() {
+DefaultEventKeys::KeySS& DefaultEventKeys::ClickCrossPromotionAdKey() {
     return S().clickCrossPromotion;
 }
-const DefaultEventKeys::KeySI& DefaultEventKeys::GetSkinKey() { return S().getSkin; }
-const DefaultEventKeys::KeyS& DefaultEventKeys::ChangeSkinKey() { return S().changeSkin; }
+DefaultEventKeys::KeySI& DefaultEventKeys::GetSkinKey() { return S().getSkin; }
+DefaultEventKeys::KeyS& DefaultEventKeys::ChangeSkinKey() { return S().changeSkin; }
 
 // Made on first read of their property.
-const DefaultEventKeys::KeySS& DefaultEventKeys::UnlockGroupAchievementKey() {
-    static const KeySS k{E::UnlockAchievement, P::AchievementGroup, P::AchievementId};
+DefaultEventKeys::KeySS& DefaultEventKeys::UnlockGroupAchievementKey() {
+    static KeySS k{E::UnlockAchievement, P::AchievementGroup, P::AchievementId};
     return k;
 }
-const DefaultEventKeys::KeyS& DefaultEventKeys::StartStageKey() {
-    static const KeyS k{E::StartStage, P::StageName};
+DefaultEventKeys::KeyS& DefaultEventKeys::StartStageKey() {
+    static KeyS k{E::StartStage, P::StageName};
     return k;
 }
-const EventKey<std::string, bool>& DefaultEventKeys::EndStageKey() {
-    static const EventKey<std::string, bool> k{E::EndStage, P::StageName, P::Success};
+EventKey<std::string, bool>& DefaultEventKeys::EndStageKey() {
+    static EventKey<std::string, bool> k{E::EndStage, P::StageName, P::Success};
     return k;
 }
-const DefaultEventKeys::KeyS& DefaultEventKeys::FirstStartStageKey() {
-    static const KeyS k{E::StartStageFirst, P::StageName};
+DefaultEventKeys::KeyS& DefaultEventKeys::FirstStartStageKey() {
+    static KeyS k{E::StartStageFirst, P::StageName};
     return k;
 }
-const DefaultEventKeys::KeySI& DefaultEventKeys::FirstClearStageKey() {
-    static const KeySI k{E::ClearStageFirst, P::StageName, P::FailureCountBeforeClear};
+DefaultEventKeys::KeySI& DefaultEventKeys::FirstClearStageKey() {
+    static KeySI k{E::ClearStageFirst, P::StageName, P::FailureCountBeforeClear};
     return k;
 }
-const EventKey<std::string, int64_t, int32_t>& DefaultEventKeys::PostStageScoreKey() {
-    static const EventKey<std::string, int64_t, int32_t> k{E::PostScore, P::StageName, P::Score,
+EventKey<std::string, int64_t, int32_t>& DefaultEventKeys::PostStageScoreKey() {
+    static EventKey<std::string, int64_t, int32_t> k{E::PostScore, P::StageName, P::Score,
                                                            P::ContinueCount};
     return k;
 }
-const DefaultEventKeys::Key0& DefaultEventKeys::Play10TimesKey() {
-    static const Key0 k{E::Play10Times};
+DefaultEventKeys::Key0& DefaultEventKeys::Play10TimesKey() {
+    static Key0 k{E::Play10Times};
     return k;
 }
 

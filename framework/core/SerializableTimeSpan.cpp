@@ -187,6 +187,9 @@ SerializableTimeSpan SerializableTimeSpan::Parse(std::string_view text) {
 
     float number = 0;
     auto [end, ec] = std::from_chars(numberText.data(), numberText.data() + numberText.size(), number);
+    // Too small (or large) for single precision is an error, not zero: "0.000...1 s" is not
+    // a zero duration.
+    if (ec == std::errc::result_out_of_range) FormatError(text, "number out of single-precision range");
     if (ec != std::errc() || end != numberText.data() + numberText.size())
         FormatError(text, "malformed number");
     if (number == 0) return Zero;

@@ -1,7 +1,9 @@
 #include "framework/stage/StageScoreManager.h"
 
 #include <cstdlib>
+#include <limits>
 
+#include "engine/core/Math.h"
 #include "engine/core/ProcessInstance.h"
 #include "framework/analytics/AnalyticsAdapter.h"
 #include "framework/analytics/DefaultEventKeys.h"
@@ -11,6 +13,12 @@ namespace zk {
 
 namespace {
 bool HigherIsBetter(int64_t best, int64_t score) { return score > best; }
+using engine::SaturatingAdd;
+using engine::SaturatingNegate;
+template <class T, class U>
+void Add(T& field, U delta) {
+    field = SaturatingAdd<T>(field, static_cast<T>(delta));
+}
 }  // namespace
 
 StageScoreManager::StageScoreManager(std::string n)
@@ -71,7 +79,7 @@ void StageScoreManager::StartStage(int s) {
     ScoreSet record;
     if (store.HasKey(std::to_string(s))) {
         record = store.Get<ScoreSet>(std::to_string(s));
-        record.playCount += 1;
+        Add(record.playCount, 1);
     } else {
         record.playCount = 1;
     }
@@ -92,7 +100,7 @@ void StageScoreManager::Fail(int s) {
     ScoreSet record;
     if (store.HasKey(std::to_string(s))) {
         record = store.Get<ScoreSet>(std::to_string(s));
-        if (!record.isStartStageCalled) record.playCount += 1;
+        if (!record.isStartStageCalled) Add(record.playCount, 1);
     } else {
         record.playCount = 1;
         record.clearCount = 0;
@@ -116,12 +124,12 @@ bool StageScoreManager::Success(int s, int64_t score, int continueCount) {
     if (store.HasKey(std::to_string(s))) {
         record = store.Get<ScoreSet>(std::to_string(s));
         bool firstClear = record.clearCount == 0;
-        record.clearCount += 1;
+        Add(record.clearCount, 1);
         record.lastScore = score;
-        record.totalScore += score;
-        record.totalContinueCount += continueCount;
+        Add(record.totalScore, score);
+        Add(record.totalContinueCount, continueCount);
         record.lastContinueCount = continueCount;
-        if (!record.isStartStageCalled) record.playCount += 1;
+        if (!record.isStartStageCalled) Add(record.playCount, 1);
         record.isStartStageCalled = false;
         if (SeedBestWithFirstClear && firstClear) {
             record.bestScore = score;
@@ -155,7 +163,7 @@ bool StageScoreManager::Success(int s, int64_t score, int continueCount) {
         const std::string stage = GetStageName(s);
         if (record.clearCount == 1)
             analytics.SendEvent(DefaultEventKeys::FirstClearStageKey(), stage,
-                                record.playCount - record.clearCount);
+                                SaturatingAdd<int>(record.playCount, SaturatingNegate(record.clearCount)));
         analytics.SendEvent(DefaultEventKeys::EndStageKey(), stage, true);
         analytics.SendEvent(DefaultEventKeys::PostStageScoreKey(), stage, score, continueCount);
         if (total == 10) analytics.SendEvent(DefaultEventKeys::Play10TimesKey());

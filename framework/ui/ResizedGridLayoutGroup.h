@@ -19,6 +19,8 @@ public:
 private:
     engine::RectTransform* RectTransformCached();
     engine::RectTransform* rectTransform_ = nullptr;
+    engine::Vec2 authored_{}, written_{};
+    bool hasAuthored_ = false;
 };
 
 }  // namespace zk

@@ -19,7 +19,9 @@ void SafeAreaBounds::Start() {
 }
 
 void SafeAreaBounds::OnDestroy() {
-    if (orientationToken_ && ApplicationStatusDetector::IsOrientationRotatable() && ApplicationStatusDetector::IsInstantiated())
+    // Whenever subscribed: rotation may have been locked since Start, and a handler left
+    // behind would call this destroyed component at the next orientation change.
+    if (orientationToken_ && ApplicationStatusDetector::IsInstantiated())
         ApplicationStatusDetector::Instance()->OnChangeOrientation.Unsubscribe(orientationToken_);
     orientationToken_ = 0;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "framework/analytics/AnalyticsAdapter.h"
 #include "framework/analytics/DefaultEventKeys.h"
 #include "framework/storage/IOUtility.h"
@@ -25,6 +26,14 @@ long long DayNumber(const engine::LocalDate& d) {
 }
 
 engine::LocalDate NowLocal() { return engine::Clock::ToLocal(engine::Clock::Now()); }
+
+// A stored date reads as a date, and is either the "never" marker or one the clock can hold.
+bool UsableDate(const std::string& text) {
+    auto d = UserData::ParseDate(text);
+    return d && (*d == UserData::MinDate || engine::Clock::FromLocalInRange(*d));
+}
+
+long long SecondsOfDay(const engine::LocalDate& d) { return d.hour * 3600LL + d.minute * 60LL + d.second; }
 }  // namespace
 
 void UserDataManager::Init() {
@@ -32,9 +41,10 @@ void UserDataManager::Init() {
     SetIsInitialized(true);
     auto loaded = EncryptedPrefs::LoadEncryptedObjectOrSetAside<UserData>(UserDataKey);
     // A record whose dates cannot be read is unusable as well: keep it aside, start afresh.
-    if (loaded && (!UserData::ParseDate(loaded->firstLongDateString) ||
-                   !UserData::ParseDate(loaded->lastLongDateString))) {
-        EncryptedPrefs::SetAsideUnreadable(UserDataKey, "a login date does not read as a date");
+    if (loaded && (!UsableDate(loaded->firstLongDateString) ||
+                   !UsableDate(loaded->lastLongDateString))) {
+        EncryptedPrefs::SetAsideUnreadable(UserDataKey,
+                                           "a login date does not read as a date the clock can hold");
         loaded.reset();
     }
     data = loaded ? std::move(*loaded) : UserData();
@@ -74,8 +84,8 @@ void UserDataManager::CheckGameAchievements() {
 int UserDataManager::IncrementGamePlayCount(int delta) {
     if (delta < 0) throw std::invalid_argument("Must greater than 0");
     if (delta == 0) return data.TotalGames;
-    currentGames += delta;
-    data.TotalGames += delta;
+    currentGames = engine::SaturatingAdd(currentGames, delta);
+    data.TotalGames = engine::SaturatingAdd(data.TotalGames, delta);
     SaveData();
     CheckGameAchievements();
     return data.TotalGames;
@@ -84,16 +94,21 @@ int UserDataManager::IncrementGamePlayCount(int delta) {
 void UserDataManager::IncrementContinueCount(int delta) {
     if (delta < 0) throw std::invalid_argument("Must greater than 0");
     if (delta == 0) return;
-    data.TotalContinues += delta;
+    data.TotalContinues = engine::SaturatingAdd(data.TotalContinues, delta);
     SaveData();
     CheckGameAchievements();
 }
 
 std::chrono::milliseconds UserDataManager::GetTimeSpanFromInstall() const {
+    // Local now minus the first login, as calendar arithmetic: also right from the minimum
+    // date (after ResetData), which no time point can hold.
+    engine::SystemTime nowTime = engine::Clock::Now();
+    engine::LocalDate now = engine::Clock::ToLocal(nowTime);
     engine::LocalDate first = data.FirstLoginDate();
-    if (first == UserData::MinDate) return std::chrono::milliseconds(0);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(engine::Clock::Now() -
-                                                                 engine::Clock::FromLocal(first));
+    long long seconds = (DayNumber(now) - DayNumber(first)) * 86400LL + SecondsOfDay(now) - SecondsOfDay(first);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(nowTime.time_since_epoch()).count() % 1000;
+    if (ms < 0) ms += 1000;
+    return std::chrono::milliseconds(seconds * 1000 + ms);
 }
 
 VirtualCoin UserDataManager::GetVirtualCoin(const std::string& key) {

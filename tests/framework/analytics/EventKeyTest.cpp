@@ -83,6 +83,16 @@ TEST(DefaultEventKeys, SharedKeysAreSingleInstances) {
     EXPECT_EQ(&zk::DefaultEventKeys::PostScoreKey(), &zk::DefaultEventKeys::PostScoreKey());
 }
 
+// A sender picks which parameter of a standard key is its main one; every later send of
+// that shared key sees the choice.
+TEST(DefaultEventKeys, SendersMayChooseASharedKeysMainParameter) {
+    auto& key = zk::DefaultEventKeys::FirstClearStageKey();
+    key.SetMainParamIndex(1);
+    const zk::IEventKey& seen = zk::DefaultEventKeys::FirstClearStageKey();
+    EXPECT_EQ(seen.MainParamIndex(), 1);
+    key.SetMainParamIndex(0);
+}
+
 struct StandardKey {
     const zk::IEventKey& key;
     std::string name;

@@ -73,6 +73,25 @@ TEST_F(ServicesTest, FirstOpenTimeIsUtcToTheHour) {
     EXPECT_EQ(Properties()["custom_first_open_time"], "2026030414");
 }
 
+// The time since start is the frame clock's: at time scale 2, two hours of game time have
+// passed in one hour of real time, and the first open is taken two hours back.
+TEST_F(ServicesTest, FirstOpenTimeSubtractsTheFrameClocksTimeSinceStart) {
+    struct tm t {};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 4;
+    t.tm_hour = 14;
+    t.tm_min = 5;
+    engine::Clock::SetFake(std::chrono::system_clock::from_time_t(timegm(&t)));
+    auto& time = engine::Time::Mutable();
+    time.timeScale = 2;
+    time.unscaledTime = 3600;
+    time.time = 7200;
+    time.realClock = [] { return 3600.0; };
+    Started().SetFirebaseFirstOpenProperty();
+    EXPECT_EQ(Properties()["custom_first_open_time"], "2026030412");
+}
+
 TEST_F(ServicesTest, UserPropertiesNeedFirebase) {
     auto& s = AnalyticsServices::Instance();
     s.SetFirebaseUserProperty("p", "v");

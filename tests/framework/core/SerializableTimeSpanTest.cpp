@@ -57,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseFailures,
                          ::testing::Values("5", "min 5", "", "   ", "1.2.3 s", "- s", ". s", "--1 s", "3 fortnights",
                                            "1,000Minutes", "3 mss",
                                            // beyond the float range
-                                           "999999999999999999999999999999999999999999 s"));
+                                           "999999999999999999999999999999999999999999 s",
+                                           // too small for single precision: not a zero duration
+                                           "0.000000000000000000000000000000000000000000000001 s",
+                                           "-0.000000000000000000000000000000000000000000000001 min"));
 
 TEST(SerializableTimeSpan, TryParseSucceedsOnGoodText) {
     SerializableTimeSpan out;

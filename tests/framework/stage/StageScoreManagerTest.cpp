@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <limits>
 
 #include "engine/core/Files.h"
 #include "framework/stage/StageScoreManager.h"
@@ -254,6 +255,30 @@ TEST_F(StageScoreTest, FailingSavesKeepTheGamePlayable) {
     EXPECT_EQ(again.GetScoreSet(2)->bestScore, 22);
     EXPECT_EQ(again.LastPlayStageID(), 3);
     EXPECT_EQ(again.MaxClearStageID(), 2);
+}
+
+// Counts and totals read from a file may already be at the top of their type: they stay
+// there (a wrapped count would turn negative).
+TEST_F(StageScoreTest, StoredCountsAtTheirLimitSaturate) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+    auto& m = StageScoreManager::Default();
+    zk::ScoreSet full;
+    full.playCount = full.clearCount = kMax;
+    full.totalContinueCount = kMax;
+    full.totalScore = kMax64 - 1;
+    full.bestScore = 5;
+    m.GetStore(4).Set("4", full);
+    m.StartStage(4);
+    m.Fail(4);
+    m.StartStage(4);
+    m.Success(4, 100, 3);
+    auto s = m.GetScoreSet(4);
+    EXPECT_EQ(s->playCount, kMax);
+    EXPECT_EQ(s->clearCount, kMax);
+    EXPECT_EQ(s->totalContinueCount, kMax);
+    EXPECT_EQ(s->totalScore, kMax64);
+    EXPECT_EQ(s->bestScore, 100);
 }
 
 }  // namespace

@@ -45,6 +45,13 @@ TEST(TextForm, ParsingTable) {
     EXPECT_EQ(T::ParseInt32("-2147483648"), std::numeric_limits<int32_t>::min());
     EXPECT_EQ(T::ParseInt32("2147483648"), std::nullopt);
     EXPECT_EQ(T::ParseInt32("++1"), std::nullopt);
+    // At most one sign.
+    for (const char* twoSigns : {"+-5", "-+5", "--5", " +-5 "}) {
+        EXPECT_EQ(T::ParseInt32(twoSigns), std::nullopt) << twoSigns;
+        EXPECT_EQ(T::ParseInt64(twoSigns), std::nullopt) << twoSigns;
+    }
+    EXPECT_EQ(T::ParseInt32("+5"), 5);
+    EXPECT_EQ(T::ParseInt64("-5"), -5);
     EXPECT_EQ(T::ParseInt64("9223372036854775807"), std::numeric_limits<int64_t>::max());
     EXPECT_EQ(T::ParseBoolWord(" FALSE "), false);
     EXPECT_EQ(T::ParseBoolWord("1"), std::nullopt);

@@ -158,5 +158,22 @@ TEST_F(SafeArea, FullScreenContainerSpansTheSafeAreaAndFollowsRotation) {
     EXPECT_EQ(ApplicationStatusDetector::Instance()->OnChangeOrientation.Count(), 0u);
 }
 
+// Rotation locked while the component lives: destroying it must still unsubscribe, or the
+// next orientation change calls the freed component.
+TEST_F(SafeArea, RotationLockedAfterStartStillUnsubscribes) {
+    Screen::SetSize(1000, 2000);
+    Screen::SetSafeArea({0, 100, 1000, 1800});
+    Screen::SetAutorotate(true, false, true, true);
+    engine::RectTransform* rt = MakeContainer({0, 0}, {1, 1});
+    rt->gameObject().AddComponent<SafeAreaBounds>();
+    host->RunFrame();
+    auto* detector = ApplicationStatusDetector::Instance();
+    ASSERT_EQ(detector->OnChangeOrientation.Count(), 1u);
+    Screen::SetAutorotate(true, false, false, false);
+    engine::DestroyImmediate(&rt->gameObject());
+    EXPECT_EQ(detector->OnChangeOrientation.Count(), 0u);
+    detector->OnChangeOrientation.Raise(engine::DeviceOrientation::LandscapeLeft);
+}
+
 }  // namespace
 }  // namespace zk

@@ -242,6 +242,26 @@ TEST_F(Widgets, PanelDrawsNothingButTakesHits) {
     EXPECT_EQ(hits[0].graphic, p);
 }
 
+// One pass at zero width must not flatten the cells for good: the proportion is the
+// authored one, whatever the last pass wrote.
+TEST_F(Widgets, ResizedGridKeepsTheAuthoredProportionAfterAZeroWidthPass) {
+    RectTransform* r = Rect("Grid", nullptr, {0.5f, 0.5f}, {0, 800});
+    auto* g = r->gameObject().AddComponent<ResizedGridLayoutGroup>();
+    g->cellSize = {100, 150};
+    g->constraint = engine::GridConstraint::FixedColumnCount;
+    g->constraintCount = 2;
+    g->Resize();
+    EXPECT_EQ(g->cellSize.x, 0);
+    r->sizeDelta = {400, 800};
+    g->Resize();
+    EXPECT_NEAR(g->cellSize.x, 200, 1e-3f);
+    EXPECT_NEAR(g->cellSize.y, 300, 1e-3f);
+    // A cell size set from outside afterwards is the new proportion.
+    g->cellSize = {100, 50};
+    g->Resize();
+    EXPECT_NEAR(g->cellSize.y, 100, 1e-3f);
+}
+
 TEST_F(Widgets, ResizedGridStretchesCellsToTheWidth) {
     RectTransform* r = Rect("Grid", nullptr, {0.5f, 0.5f}, {1000, 800});
     auto* g = r->gameObject().AddComponent<ResizedGridLayoutGroup>();

@@ -235,6 +235,10 @@ TEST_F(UserDataTest, ResetDataForgetsTheRecord) {
     u.ResetData();
     EXPECT_EQ(u.GetTotalGames(), 0);
     EXPECT_FALSE(zk::EncryptedPrefs::HasEncryptedKey("UserData"));
+    // The install time is now the minimum date: the span is local now minus that date
+    // (0001-01-01 to 2026-01-15 12:00 is 739630 days and 12 hours), not 0.
+    EXPECT_EQ(u.GetTimeSpanFromInstall(),
+              std::chrono::hours(739630LL * 24 + 12));
 }
 
 // An unreadable record at start-up must not make the game unplayable.
@@ -247,6 +251,11 @@ TEST_F(UserDataTest, UnreadableRecordAtStartUpIsKeptAsideAndReplaced) {
         {"another password", other.EncryptString("{\"TotalGames\":9}")},
         {"unreadable date",
          Reader().EncryptString("{\"TotalGames\":9,\"firstLongDateString\":\"yesterday\"}")},
+        // Dates the clock cannot hold (its time points end in 2262).
+        {"install date in the year 9026",
+         Reader().EncryptString("{\"TotalGames\":9,\"firstLongDateString\":\"01/01/9026 00:00:00\"}")},
+        {"last login in the year 1500",
+         Reader().EncryptString("{\"TotalGames\":9,\"lastLongDateString\":\"12/31/1500 23:59:59\"}")},
     };
     for (auto& [what, stored] : cases) {
         SCOPED_TRACE(what);
