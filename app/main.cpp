@@ -208,6 +208,12 @@ int main(int argc, char** argv) {
         // Only this process writes here now: temporary files of ours are from a killed save.
         engine::RemoveStaleTempFiles(dataDir);
     }
+    // Saves go to the writer thread, off the frame; it is drained at suspend and quit, and
+    // on every way out of main.
+    engine::SaveQueue::Start();
+    struct DrainSaves {
+        ~DrainSaves() { engine::SaveQueue::Stop(); }
+    } drainSaves;
     RegisterTypes();
     // Addresses (the privacy policy, store pages) open in the desktop's browser.
     engine::Application::SetUrlOpener(platform::DesktopUrlOpener::Opener());

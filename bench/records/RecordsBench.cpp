@@ -5,11 +5,13 @@
 #include <stdlib.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Reset.h"
@@ -117,6 +119,46 @@ void BM_StageSuccess_StoresFlushed(benchmark::State& state) { StoresOnly(state, 
 void BM_StageSuccess_StoresNotFlushed(benchmark::State& state) { StoresOnly(state, false); }
 BENCHMARK(BM_StageSuccess_StoresFlushed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StageSuccess_StoresNotFlushed)->Unit(benchmark::kMicrosecond);
+
+// A stage clear and the "next" that follows it, as the game does them: the clear's records,
+// the next stage's start records, the stored level, then the preferences save. Argument 0
+// writes on the calling (main) thread; 1 hands the writes to the writer thread, which is
+// drained outside the timed part after each clear so every clear pays its own writes.
+// Counters: fsyncs per clear (files and folders) and files renamed per clear.
+void BM_StageClearAndNext(benchmark::State& state) {
+    const bool queued = state.range(0) != 0;
+    DataFolder folder;
+    zk::AnalyticsServices::Instance().InitFirebaseAnalytics(true);
+    std::atomic<long> fsyncs{0}, renames{0};
+    engine::SetFileFaultHook([&](engine::FileOp op, const std::filesystem::path&) {
+        if (op == engine::FileOp::Fsync || op == engine::FileOp::DirFsync) ++fsyncs;
+        if (op == engine::FileOp::Rename) ++renames;
+        return 0;
+    });
+    if (queued) engine::SaveQueue::Start();
+    auto& m = zk::StageScoreManager::Default();
+    int level = 1;
+    m.StartStage(level);
+    engine::SaveQueue::Flush();
+    long f0 = fsyncs, r0 = renames;
+    for (auto _ : state) {
+        m.Success(level, 1, 0);
+        level = level % 12 + 1;
+        m.StartStage(level);
+        engine::PlayerPrefs::SetInt("Level", level);
+        engine::PlayerPrefs::Save();
+        state.PauseTiming();
+        engine::SaveQueue::Flush();
+        if (level == 1) engine::Log::ClearCapture();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["fsync"] = static_cast<double>(fsyncs - f0) / n;
+    state.counters["renames"] = static_cast<double>(renames - r0) / n;
+    engine::SaveQueue::Stop();
+    engine::SetFileFaultHook({});
+}
+BENCHMARK(BM_StageClearAndNext)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

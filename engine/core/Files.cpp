@@ -10,7 +10,11 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 #include <set>
 
 #include "engine/core/Log.h"
@@ -217,7 +221,238 @@ bool WriteFileAtomic(const fs::path& path, const std::string& data, bool flush,
     return true;
 }
 
-bool SaveFile(const fs::path& path, const std::string& data) { return WriteFileAtomic(path, data); }
+// ---- the writer thread ----
+
+namespace {
+
+struct Queue {
+    std::mutex m;
+    std::condition_variable wake, done;
+    std::thread thread;
+    bool running = false, stopping = false;
+    std::chrono::milliseconds delay{250};
+    // Pending saves in the order first handed over; a later save of a file replaces its content.
+    std::vector<fs::path> order;
+    std::unordered_map<std::string, std::string> pending;
+    // What each file last held after a successful write (only touched by the writer thread).
+    std::unordered_map<std::string, std::string> written;
+    unsigned long long submitted = 0, finished = 0, flushWanted = 0;  // generations, for Flush
+    SaveQueue::Stats stats;
+};
+Queue& Q() {
+    static Queue q;
+    return q;
+}
+
+struct Item {
+    fs::path path, tmp;
+    std::string data;
+    bool ok = true;
+};
+
+// One batch: every temporary file first (written, fsynced), then the renames in order, then
+// each folder once. A failing file is reported and left out; the others go on.
+void WriteBatch(std::vector<Item>& items, SaveQueue::Stats& stats) {
+    for (Item& it : items) {
+        std::string why;
+        if (!CreateFolders(it.path.parent_path(), &why)) {
+            ReportFailure(it.path, why);
+            it.ok = false;
+            continue;
+        }
+        int fd = -1;
+        for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+            it.tmp = it.path;
+            it.tmp += ".tmp-" + std::to_string(::getpid()) + "-" + RandomSuffix();
+            if (int e = Injected(FileOp::Open, it.path)) {
+                errno = e;
+                break;
+            }
+            fd = ::open(it.tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0) {
+            ReportFailure(it.path, "cannot create a temporary file: " + Reason(errno));
+            it.ok = false;
+            continue;
+        }
+        const char* step = nullptr;
+        int err = 0;
+        if (!WriteAll(fd, it.data, it.path)) {
+            step = "write";
+            err = errno;
+        } else {
+            int e = Injected(FileOp::Fsync, it.path);
+            ++stats.fsyncs;
+            if (e || ::fsync(fd) != 0) {
+                step = "fsync";
+                err = e ? e : errno;
+            }
+        }
+        if (::close(fd) != 0 && !step) {
+            step = "close";
+            err = errno;
+        }
+        if (step) {
+            ::unlink(it.tmp.c_str());
+            ReportFailure(it.path, std::string(step) + " failed: " + Reason(err));
+            it.ok = false;
+        }
+    }
+    std::vector<fs::path> dirs;
+    for (Item& it : items) {
+        if (!it.ok) continue;
+        int e = Injected(FileOp::Rename, it.path);
+        if (e || ::rename(it.tmp.c_str(), it.path.c_str()) != 0) {
+            int err = e ? e : errno;
+            ::unlink(it.tmp.c_str());
+            ReportFailure(it.path, "rename failed: " + Reason(err));
+            it.ok = false;
+            continue;
+        }
+        fs::path d = it.path.parent_path().empty() ? fs::path(".") : it.path.parent_path();
+        if (std::find(dirs.begin(), dirs.end(), d) == dirs.end()) dirs.push_back(d);
+    }
+    for (const fs::path& d : dirs) {
+        int e = 0;
+        int dfd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            // The seam is asked once per folder, naming the first file renamed into it.
+            for (Item& it : items) {
+                if (it.ok && it.path.parent_path() == d) {
+                    e = Injected(FileOp::DirFsync, it.path);
+                    break;
+                }
+            }
+            ++stats.fsyncs;
+            if (!e && ::fsync(dfd) != 0 && errno != EINVAL && errno != EROFS) e = errno;
+            ::close(dfd);
+        } else {
+            e = errno;
+        }
+        if (!e) continue;
+        for (Item& it : items) {
+            if (!it.ok || it.path.parent_path() != d) continue;
+            ReportFailure(it.path, std::string("folder fsync failed: ") + Reason(e));
+            it.ok = false;
+        }
+    }
+    for (Item& it : items)
+        if (it.ok) ReportSuccess(it.path);
+}
+
+void WriterLoop() {
+    Queue& q = Q();
+    std::unique_lock<std::mutex> l(q.m);
+    for (;;) {
+        q.wake.wait(l, [&] { return q.stopping || !q.order.empty(); });
+        if (q.order.empty() && q.stopping) break;
+        // Gather what a stage clear and the next start hand over together.
+        unsigned long long flushAt = q.finished;
+        q.wake.wait_for(l, q.delay, [&] { return q.stopping || q.flushWanted > flushAt; });
+        std::vector<Item> items;
+        for (auto& p : q.order) {
+            auto it = q.pending.find(p.string());
+            items.push_back({p, {}, std::move(it->second)});
+        }
+        q.order.clear();
+        q.pending.clear();
+        unsigned long long generation = q.submitted;
+        l.unlock();
+        std::vector<Item> changed;
+        SaveQueue::Stats stats;
+        for (Item& it : items) {
+            auto w = q.written.find(it.path.string());
+            if (w != q.written.end() && w->second == it.data) {
+                ++stats.unchangedSkipped;
+                continue;
+            }
+            changed.push_back(std::move(it));
+        }
+        if (!changed.empty()) WriteBatch(changed, stats);
+        for (Item& it : changed) {
+            if (it.ok)
+                q.written[it.path.string()] = std::move(it.data);
+            else
+                q.written.erase(it.path.string());  // unknown content now: write it next time
+            if (it.ok) ++stats.filesWritten;
+        }
+        l.lock();
+        q.stats.batches += changed.empty() ? 0 : 1;
+        q.stats.filesWritten += stats.filesWritten;
+        q.stats.unchangedSkipped += stats.unchangedSkipped;
+        q.stats.fsyncs += stats.fsyncs;
+        q.finished = generation;
+        q.done.notify_all();
+    }
+    q.finished = q.submitted;
+    q.done.notify_all();
+}
+
+}  // namespace
+
+void SaveQueue::Start(std::chrono::milliseconds delay) {
+    Queue& q = Q();
+    std::lock_guard<std::mutex> l(q.m);
+    if (q.running) return;
+    q.running = true;
+    q.stopping = false;
+    q.delay = delay;
+    q.thread = std::thread(WriterLoop);
+}
+
+void SaveQueue::Flush() {
+    Queue& q = Q();
+    std::unique_lock<std::mutex> l(q.m);
+    if (!q.running) return;
+    unsigned long long target = q.submitted;
+    q.flushWanted = target;
+    q.wake.notify_all();
+    q.done.wait(l, [&] { return q.finished >= target; });
+}
+
+void SaveQueue::Stop() {
+    Queue& q = Q();
+    {
+        std::lock_guard<std::mutex> l(q.m);
+        if (!q.running) return;
+        q.stopping = true;
+        q.wake.notify_all();
+    }
+    q.thread.join();
+    std::lock_guard<std::mutex> l(q.m);
+    q.running = false;
+    q.stopping = false;
+    q.written.clear();
+}
+
+bool SaveQueue::Running() {
+    std::lock_guard<std::mutex> l(Q().m);
+    return Q().running;
+}
+
+SaveQueue::Stats SaveQueue::GetStats() {
+    std::lock_guard<std::mutex> l(Q().m);
+    return Q().stats;
+}
+
+bool SaveFile(const fs::path& path, const std::string& data) {
+    Queue& q = Q();
+    {
+        std::lock_guard<std::mutex> l(q.m);
+        if (q.running && !q.stopping) {
+            auto [it, fresh] = q.pending.try_emplace(path.string(), data);
+            if (fresh)
+                q.order.push_back(path);
+            else
+                it->second = data;
+            ++q.submitted;
+            q.wake.notify_all();
+            return true;
+        }
+    }
+    return WriteFileAtomic(path, data);
+}
 
 std::optional<std::string> ReadFile(const fs::path& path, size_t limit, std::string* error) {
     auto fail = [&](const std::string& reason) -> std::optional<std::string> {

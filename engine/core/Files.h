@@ -5,6 +5,7 @@
 // temporary file that RemoveStaleTempFiles clears at the next start.
 //
 // Everything written here is the player's own: files are created 0600, folders 0700.
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -26,10 +27,31 @@ inline constexpr size_t kReplayFileLimit = size_t{64} << 20;
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& data, bool flush = true,
                      std::string* error = nullptr);
 
-// How stores save: through the writer thread when SaveQueue runs, else at once with
-// WriteFileAtomic. False when the file could not be written (at once) or the queue failed
-// to write its last save of this file.
+// How stores save: through the writer thread when SaveQueue runs (true: handed over), else at
+// once with WriteFileAtomic (false when the file could not be written).
 bool SaveFile(const std::filesystem::path& path, const std::string& data);
+
+// The one writer thread for the game's saves. Saves handed over within one gathering delay
+// go to disk as one batch: only the last content per file, files whose bytes did not change
+// since their last write skipped, every temporary file written and fsynced, then renamed in
+// the order first handed over, then each folder fsynced once. A kill can lose only the saves
+// of the batch being gathered or written (at most the delay plus one batch's write time);
+// files already renamed are whole, and files not yet renamed keep their previous content.
+class SaveQueue {
+public:
+    static void Start(std::chrono::milliseconds delay = std::chrono::milliseconds(250));
+    // Returns once everything handed over so far is on disk (or failed, logged). For suspend
+    // and quit; a no-op when the queue is not running.
+    static void Flush();
+    // Flush, then end the thread; later saves are written at once again.
+    static void Stop();
+    static bool Running();
+
+    struct Stats {
+        unsigned long long batches = 0, filesWritten = 0, unchangedSkipped = 0, fsyncs = 0;
+    };
+    static Stats GetStats();
+};
 
 // The whole content of a regular file (symbolic links are followed) of at most limit bytes.
 // Nothing, with the reason in error, for a missing file, a folder, a device, a FIFO, a

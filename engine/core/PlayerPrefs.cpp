@@ -191,8 +191,10 @@ bool PlayerPrefs::Save() {
     Json j = Json::object();
     for (auto& [k, v] : S().values) AppendMember(j, k, v);
     std::string text = DumpJson(j, 1);
+    // The writer thread skips unchanged files itself (and knows when one failed).
+    if (SaveQueue::Running()) return SaveFile(PrefsFile(), text);
     if (S().lastSaved && *S().lastSaved == text) return true;
-    if (!SaveFile(PrefsFile(), text)) return false;
+    if (!WriteFileAtomic(PrefsFile(), text)) return false;
     S().lastSaved = std::move(text);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Files.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 
@@ -378,6 +379,8 @@ void World::ReportPause(bool paused) {
     for (Component* c : list)
         if (!c->destroying_ && c->isActiveAndEnabled())
             Guard(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+    // What the listeners saved on the way out must be on disk before the app is suspended.
+    if (paused) SaveQueue::Flush();
 }
 
 void World::ReportQuit() {
@@ -386,6 +389,7 @@ void World::ReportQuit() {
     for (Component* c : list)
         if (!c->destroying_ && c->isActiveAndEnabled())
             Guard(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+    SaveQueue::Flush();
 }
 
 }  // namespace engine
