@@ -112,7 +112,9 @@ TEST_F(KillTrialTest, KilledGameNeverLosesOrTearsItsRecords) {
             EXPECT_GE(now.clears[s], last.clears[s]) << "trial " << trial << " stage " << s;
         }
         EXPECT_GE(now.totalGames, last.totalGames) << "trial " << trial;
-        if (letFinish) EXPECT_GT(now.clears[level], last.clears[level]) << "trial " << trial;
+        if (letFinish) {
+            EXPECT_GT(now.clears[level], last.clears[level]) << "trial " << trial;
+        }
         ASSERT_FALSE(HasFailure()) << "stopping at trial " << trial;
         last = now;
     }
