@@ -1,12 +1,14 @@
 #include "framework/core/FrameworkTypes.h"
 
 #include "engine/scene/World.h"
+#include "engine/video/VideoPlayer.h"
 #include "framework/ads/BannerBackground.h"
 #include "framework/ads/DummyAds.h"
 #include "framework/consent/AdmobConsentObject.h"
 #include "framework/consent/ConsentDialog.h"
 #include "framework/core/ApplicationStatusDetector.h"
 #include "framework/core/MainThreadActionContainer.h"
+#include "framework/crosspromotion/CrossPromotionAdPlayer.h"
 #include "framework/store/RateDialog.h"
 #include "framework/store/RateStar.h"
 #include "framework/ui/FrameworkUITypes.h"
@@ -25,6 +27,10 @@ void RegisterFrameworkTypes() {
     engine::ComponentRegistry::Register<BannerBackground>();
     engine::ComponentRegistry::Register<ConsentDialog>();
     engine::ComponentRegistry::Register<AdmobConsentObject>();
+    engine::RegisterVideoTypes();
+    engine::ComponentRegistry::Register<UIVideoPlayer>();
+    engine::ComponentRegistry::Register<CrossPromotionAdPlayer>();
+    engine::Resources::RegisterAssetType<CrossPromotionAdSettings>();
 }
 
 }  // namespace zk

@@ -1,0 +1,326 @@
+// Cross-promotion: the rotation, the tracking addresses, and the panel against the
+// committed clips and a real HTTP server on 127.0.0.1.
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/UITypes.h"
+#include "framework/analytics/AnalyticsAdapter.h"
+#include "framework/core/FrameworkTypes.h"
+#include "framework/crosspromotion/CrossPromotionAdManager.h"
+#include "framework/crosspromotion/CrossPromotionAdPlayer.h"
+#include "platform/advertising/AdvertisingIdentifier.h"
+#include "platform/analytics/AnalyticsSdks.h"
+#include "platform/http/HttpClient.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/TestHttpServer.h"
+
+namespace zk::testing {
+namespace {
+
+using engine::Log;
+using engine::LogLevel;
+
+// A tracking endpoint over TLS: records each request's path and query parameters.
+class TrackingServer {
+public:
+    explicit TrackingServer(const std::filesystem::path& dir) : server(dir) {
+        server.server().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(mutex);
+            hits.push_back(req);
+            res.set_content("tracked", "text/plain");
+        });
+        server.Start();
+        platform::HttpClient::SetCaFile(server.caFile);
+    }
+    std::string Link(const std::string& path) const { return server.Url(path); }
+    std::vector<httplib::Request> Hits() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return hits;
+    }
+
+private:
+    engine::testing::TestHttpServer server;
+    std::mutex mutex;
+    std::vector<httplib::Request> hits;
+};
+
+class CrossPromotionTest : public engine::testing::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::Application::SetIdentity("com.zentrik.cinchgarden", "Cinch Garden", "1.0");
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        engine::RegisterRenderTypes();
+        engine::RegisterUITypes();
+        RegisterFrameworkTypes();
+        sims = std::make_unique<platform::SimulatedAnalytics>();
+        ids = std::make_shared<platform::SimulatedAdvertisingIdentifier>();
+        platform::AdvertisingIdentifiers::Set(ids);
+        // A release build whose analytics are started, so nothing waits.
+        engine::Application::SetDevelopmentBuild(false);
+        AnalyticsManager::Instance().Activate(true);
+        sims->sink->Clear();
+    }
+    void TearDown() override {
+        sims.reset();
+        EngineTest::TearDown();
+    }
+
+    struct Entry {
+        std::string title, id, click, impression;
+        std::string clip = "CrossPromotion/Clips/Meadow";
+    };
+    // Authors the promotion list and the manager's asset that points at it.
+    void Author(const std::vector<Entry>& entries) {
+        engine::Json list = engine::Json::array();
+        for (const Entry& e : entries)
+            list.push_back({{"AppTitleText", e.title},
+                            {"AppIdentifier", e.id},
+                            {"VideoClip", e.clip},
+                            {"IOSClickLink", e.click.empty() ? "" : e.click + "/ios"},
+                            {"IOSImpressionLink", e.impression.empty() ? "" : e.impression + "/ios"},
+                            {"AndroidClickLink", e.click},
+                            {"AndroidImpressionLink", e.impression}});
+        engine::Resources::SetOverride("Test/Promotions",
+                                       engine::Json{{"type", "CrossPromotionAdSettings"}, {"settings", list}}.dump());
+        engine::Resources::SetOverride("Settings/CrossPromotionAdManager",
+                                       R"({"presetCrossPromotionAdSettings": "Test/Promotions"})");
+    }
+    std::vector<std::string> Titles(int calls) {
+        std::vector<std::string> out;
+        for (int i = 0; i < calls; ++i) {
+            auto next = CrossPromotionAdManager::Instance().GetNextAvailableCrossPromotionAdSetting();
+            out.push_back(next ? next->AppTitleText : "-");
+        }
+        return out;
+    }
+
+    // The panel as the UI template builds it: a button over a video image, a title, a fader.
+    CrossPromotionAdPlayer* MakePanel() {
+        auto* panel = engine::GameObject::Create("CrossPromotion");
+        panel->AddComponent<engine::RectTransform>();
+        auto* group = panel->AddComponent<engine::CanvasGroup>();
+        auto* video = engine::GameObject::Create("Video", &panel->transform());
+        video->AddComponent<engine::RectTransform>();
+        image = video->AddComponent<engine::RawImage>();
+        video->AddComponent<engine::VideoPlayer>();
+        auto* ui = video->AddComponent<UIVideoPlayer>();
+        button = video->AddComponent<engine::Button>();
+        auto* title = engine::GameObject::Create("Title", &panel->transform());
+        title->AddComponent<engine::RectTransform>();
+        text = title->AddComponent<engine::Text>();
+        auto* player = panel->AddComponent<CrossPromotionAdPlayer>();
+        player->canvasGroup = group;
+        player->uiVideoPlayer = ui;
+        player->crossPromotionAdButton = button;
+        player->adTitle = text;
+        player->playOnStart = false;
+        return player;
+    }
+    // Frames on the virtual clock while decoding and the HTTP worker run in real time; the
+    // bound only keeps a broken build from hanging the suite.
+    bool RunUntil(const std::function<bool()>& pred) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            host->RunFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return true;
+    }
+    size_t Events(const std::string& name) {
+        size_t n = 0;
+        for (auto& c : sims->Calls("firebase", "LogEvent"))
+            if (c.name == name) ++n;
+        return n;
+    }
+
+    std::unique_ptr<platform::SimulatedAnalytics> sims;
+    std::shared_ptr<platform::SimulatedAdvertisingIdentifier> ids;
+    engine::RawImage* image = nullptr;
+    engine::Button* button = nullptr;
+    engine::Text* text = nullptr;
+};
+
+TEST_F(CrossPromotionTest, EntriesRotateInListOrderFromTheStartIndexLeavingOutTheRunningGame) {
+    Author({{"A", "com.a", "", ""}, {"Self", "com.zentrik.cinchgarden", "", ""}, {"B", "com.b", "", ""},
+            {"C", "com.c", "", ""}});
+    auto& m = CrossPromotionAdManager::Instance();
+    ASSERT_EQ(m.availableCrossPromotionAdSettings.size(), 3u);
+    m.currentCrossPromotionAdIndex = 2;
+    EXPECT_EQ(Titles(4), (std::vector<std::string>{"A", "B", "C", "A"}));
+    EXPECT_EQ(m.currentCrossPromotionAdIndex, 0);
+}
+
+TEST_F(CrossPromotionTest, TheStartIndexIsRandomOverTheWholeList) {
+    Author({{"A", "com.a", "", ""}, {"B", "com.b", "", ""}, {"C", "com.c", "", ""}});
+    std::set<int> starts;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        engine::ResetRegistry::ResetAll();
+        Author({{"A", "com.a", "", ""}, {"B", "com.b", "", ""}, {"C", "com.c", "", ""}});
+        engine::Random::Seed(seed);
+        int start = CrossPromotionAdManager::Instance().currentCrossPromotionAdIndex;
+        ASSERT_GE(start, 0);
+        ASSERT_LT(start, 3);
+        starts.insert(start);
+    }
+    EXPECT_EQ(starts.size(), 3u);
+}
+
+TEST_F(CrossPromotionTest, NothingToPromoteLeavesTheIndexAndHidesThePanel) {
+    for (const std::vector<Entry>& list : {std::vector<Entry>{}, std::vector<Entry>{{"Self", "com.zentrik.cinchgarden", "", ""}}}) {
+        engine::ResetRegistry::ResetAll();
+        Author(list);
+        EXPECT_FALSE(CrossPromotionAdManager::Instance().GetNextAvailableCrossPromotionAdSetting());
+        EXPECT_EQ(CrossPromotionAdManager::Instance().currentCrossPromotionAdIndex, 0);
+    }
+    auto* player = MakePanel();
+    player->Play();
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "no cross-promotion-ad available"));
+    EXPECT_EQ(player->canvasGroup->alpha, 0);
+    EXPECT_FALSE(player->canvasGroup->blocksRaycasts);
+}
+
+TEST_F(CrossPromotionTest, TrackingAddressesKeepTheirShapeWithEveryValueEncoded) {
+    Author({});
+    auto& m = CrossPromotionAdManager::Instance();
+    EXPECT_EQ(m.PlatformString(), "android");
+    EXPECT_EQ(m.TrackingAddress("https://t.example/c"),
+              "https://t.example/c?advertising_id=&bundle_id=com.zentrik.cinchgarden&platform=android");
+    // An identifier arrives from the platform's thread; only an enabled one is kept.
+    ids->Answer({"ab&platform=ios#x", false, ""}, true);
+    host->RunFrames(2);
+    EXPECT_EQ(m.AdvertisingId(), "");
+    m.Init();  // once only: no second request
+    EXPECT_EQ(ids->pending(), 0u);
+    engine::ResetRegistry::ResetAll();
+    platform::AdvertisingIdentifiers::Set(ids);
+    Author({});
+    CrossPromotionAdManager::Instance();
+    ids->Answer({"ab&platform=ios#x", true, ""}, true);
+    host->RunFrames(2);
+    auto& again = CrossPromotionAdManager::Instance();
+    EXPECT_EQ(again.AdvertisingId(), "ab&platform=ios#x");
+    // The "?" is appended even after a query, as the receiving side expects.
+    EXPECT_EQ(again.TrackingAddress("https://t.example/c?campaign=7"),
+              "https://t.example/c?campaign=7?advertising_id=ab%26platform%3Dios%23x"
+              "&bundle_id=com.zentrik.cinchgarden&platform=android");
+}
+
+TEST_F(CrossPromotionTest, PlatformStringsAndLinkPairs) {
+    struct Case {
+        engine::RuntimePlatform platform;
+        const char* platformString;
+        const char* clickSuffix;
+    };
+    for (const Case& c : {Case{engine::RuntimePlatform::Android, "android", ""},
+                          Case{engine::RuntimePlatform::IPhonePlayer, "ios", "/ios"},
+                          Case{engine::RuntimePlatform::LinuxPlayer, "", ""}}) {
+        engine::ResetRegistry::ResetAll();
+        engine::Application::SetPlatform(c.platform);
+        Author({{"A", "com.a", "https://t.example/click", ""}});
+        EXPECT_EQ(CrossPromotionAdManager::Instance().PlatformString(), c.platformString);
+        auto next = CrossPromotionAdManager::Instance().GetNextAvailableCrossPromotionAdSetting();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->ClickLink(), std::string("https://t.example/click") + c.clickSuffix);
+    }
+}
+
+TEST_F(CrossPromotionTest, AnImpressionIsReportedToTheTrackerOnceTheClipPlaysAndATapOpensTheStore) {
+    TrackingServer tracker(dataDir);
+    Author({{"Meadow Match", "com.zentrik.meadow", tracker.Link("/click"), tracker.Link("/impression")}});
+    auto* player = MakePanel();
+    player->Play();
+    EXPECT_EQ(text->text, "Meadow Match");
+    EXPECT_EQ(player->canvasGroup->alpha, 1);
+    EXPECT_TRUE(tracker.Hits().empty());  // nothing before the first frame is on screen
+
+    ASSERT_TRUE(RunUntil([&] { return Log::Contains("Received: tracked"); }));
+    EXPECT_TRUE(Log::Contains("cross-promotion-ad for Meadow Match shown"));
+    ASSERT_NE(image->texture, nullptr);
+    EXPECT_EQ(image->texture->width, 240);
+    auto hits = tracker.Hits();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].path, "/impression");
+    EXPECT_EQ(hits[0].get_param_value("bundle_id"), "com.zentrik.cinchgarden");
+    EXPECT_EQ(hits[0].get_param_value("platform"), "android");
+    EXPECT_TRUE(hits[0].has_param("advertising_id"));
+    ASSERT_EQ(Events("ad_crosspromotion_start"), 1u);
+    auto start = sims->Calls("firebase", "LogEvent").back();
+    EXPECT_EQ(std::get<std::string>(*start.Param("app_identifier")), "com.zentrik.meadow");
+    EXPECT_EQ(std::get<std::string>(*start.Param("ad_file_name")), "Meadow");
+
+    button->Press();
+    ASSERT_EQ(engine::Application::openedUrls().size(), 1u);
+    EXPECT_EQ(engine::Application::openedUrls()[0], tracker.Link("/click") +
+                                                        "?advertising_id=&bundle_id=com.zentrik.cinchgarden&platform=android");
+    EXPECT_TRUE(Log::Contains("cross-promotion-ad for Meadow Match clicked"));
+    EXPECT_EQ(Events("ad_crosspromotion_click"), 1u);
+}
+
+TEST_F(CrossPromotionTest, EmptyLinksPlayTheClipButSendAndOpenNothing) {
+    Author({{"Quiet", "com.q", "", ""}});
+    auto* player = MakePanel();
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return Log::Contains("cross-promotion-ad for Quiet shown"); }));
+    host->RunFrames(10);
+    EXPECT_EQ(Events("ad_crosspromotion_start"), 0u);
+    EXPECT_EQ(button->onClick.Count(), 0u);
+    EXPECT_TRUE(player->clickAddress().empty());
+    button->Press();
+    EXPECT_TRUE(engine::Application::openedUrls().empty());
+    EXPECT_FALSE(Log::Contains("Received:"));
+}
+
+TEST_F(CrossPromotionTest, InTheEditorNoRequestIsSentAndTheAddressIsLogged) {
+    TrackingServer tracker(dataDir);
+    engine::Application::SetPlatform(engine::RuntimePlatform::LinuxEditor);
+    Author({{"Meadow Match", "com.zentrik.meadow", tracker.Link("/click"), tracker.Link("/impression")}});
+    auto* player = MakePanel();
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return Log::Contains("cross-promotion-ad for Meadow Match shown"); }));
+    EXPECT_TRUE(Log::Contains("skipped sending request for " + tracker.Link("/impression") + "?advertising_id="));
+    button->Press();
+    EXPECT_TRUE(Log::Contains("skipped sending request for " + tracker.Link("/click") + "?advertising_id="));
+    host->RunFrames(10);
+    EXPECT_TRUE(tracker.Hits().empty());
+    EXPECT_TRUE(engine::Application::openedUrls().empty());
+    EXPECT_EQ(Events("ad_crosspromotion_start") + Events("ad_crosspromotion_click"), 0u);
+}
+
+TEST_F(CrossPromotionTest, AClipThatNeverPreparesOrIsCorruptShowsNothingAndReportsNoImpression) {
+    auto corrupt = (dataDir / "Broken.mp4").string();
+    {
+        std::ofstream f(corrupt, std::ios::binary);
+        for (int i = 0; i < 20000; ++i) f.put(static_cast<char>(i * 31));
+    }
+    auto clip = std::make_unique<engine::VideoClip>();
+    clip->file = corrupt;
+    engine::Resources::Add<engine::VideoClip>("Test/Broken", std::move(clip));
+    TrackingServer tracker(dataDir);
+    Author({{"Held", "com.h", "", tracker.Link("/impression")},
+            {"Broken", "com.b", "", tracker.Link("/impression"), "Test/Broken"}});
+    auto* player = MakePanel();
+    CrossPromotionAdManager::Instance().currentCrossPromotionAdIndex = 1;  // "Held" comes next
+
+    engine::VideoPlayer::HoldPreparation(true);
+    player->Play();
+    host->RunSeconds(1.0);
+    EXPECT_TRUE(player->uiVideoPlayer->isPlaying());  // still polling
+    EXPECT_EQ(image->texture, nullptr);
+
+    player->Play();  // the next entry replaces the held one
+    engine::VideoPlayer::HoldPreparation(false);
+    ASSERT_TRUE(RunUntil([&] { return Log::Contains(LogLevel::Error, "Broken.mp4"); }));
+    host->RunSeconds(0.5);
+    EXPECT_EQ(image->texture, nullptr);
+    EXPECT_FALSE(Log::Contains("shown"));
+    EXPECT_TRUE(tracker.Hits().empty());
+    EXPECT_EQ(Events("ad_crosspromotion_start"), 0u);
+}
+
+}  // namespace
+}  // namespace zk::testing
