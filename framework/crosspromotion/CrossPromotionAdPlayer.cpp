@@ -17,7 +17,12 @@ std::string ClipName(const CrossPromotionAdSetting& s) { return s.VideoClip ? s.
 }  // namespace
 
 void CrossPromotionAdPlayer::Start() {
+    started_ = true;
     if (playOnStart) Play();
+}
+
+void CrossPromotionAdPlayer::OnEnable() {
+    if (started_ && playOnEnable) Play();
 }
 
 void CrossPromotionAdPlayer::Show() {

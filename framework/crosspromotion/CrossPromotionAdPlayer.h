@@ -19,6 +19,9 @@ public:
     engine::Text* adTitle = nullptr;
     engine::CanvasGroup* canvasGroup = nullptr;
     bool playOnStart = true;
+    // Plays the next entry each time the panel is shown again after it started (a panel
+    // on a result screen that comes and goes).
+    bool playOnEnable = false;
 
     static void Reflect(engine::TypeTable<CrossPromotionAdPlayer>& t) {
         t.Field("crossPromotionAdButton", &CrossPromotionAdPlayer::crossPromotionAdButton);
@@ -26,6 +29,7 @@ public:
         t.Field("adTitle", &CrossPromotionAdPlayer::adTitle);
         t.Field("canvasGroup", &CrossPromotionAdPlayer::canvasGroup);
         t.Field("playOnStart", &CrossPromotionAdPlayer::playOnStart);
+        t.Field("playOnEnable", &CrossPromotionAdPlayer::playOnEnable);
     }
 
     void Play();
@@ -33,6 +37,7 @@ public:
     void Hide();
 
     void Start() override;
+    void OnEnable() override;
     unsigned UsedCallbacks() const override { return 0; }
 
     // The address a tap opens for the entry on show; empty when taps do nothing.
@@ -44,6 +49,7 @@ private:
     engine::Routine SendRequest(std::string address);
 
     std::string clickAddress_;
+    bool started_ = false;
 };
 
 }  // namespace zk

@@ -322,5 +322,23 @@ TEST_F(CrossPromotionTest, AClipThatNeverPreparesOrIsCorruptShowsNothingAndRepor
     EXPECT_EQ(Events("ad_crosspromotion_start"), 0u);
 }
 
+TEST_F(CrossPromotionTest, APanelThatComesBackPlaysTheNextEntryEachTime) {
+    Author({{"A", "com.a", "", ""}, {"B", "com.b", "", ""}});
+    auto* player = MakePanel();
+    CrossPromotionAdManager::Instance().currentCrossPromotionAdIndex = 1;
+    player->playOnStart = true;
+    player->playOnEnable = true;
+    host->RunFrame();  // starts: plays A once, not twice
+    EXPECT_EQ(text->text, "A");
+    EXPECT_EQ(CrossPromotionAdManager::Instance().currentCrossPromotionAdIndex, 0);
+    player->gameObject().SetActive(false);
+    player->gameObject().SetActive(true);
+    EXPECT_EQ(text->text, "B");
+    player->playOnEnable = false;
+    player->gameObject().SetActive(false);
+    player->gameObject().SetActive(true);
+    EXPECT_EQ(text->text, "B");
+}
+
 }  // namespace
 }  // namespace zk::testing
