@@ -1,19 +1,40 @@
 #include "framework/core/RuntimeInitializer.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
 #include "framework/consent/ConsentManager.h"
+#include "framework/crosspromotion/CrossPromotionAdManager.h"
 #include "framework/notification/ReengagementNotificationManager.h"
 #include "framework/user/UserDataManager.h"
 
 namespace zk {
 
-// Services not listed here initialise on their first Instance().
-void RuntimeInitializer::InitializeBeforeSceneLoad() {
-    ConsentManager::Instance().Init();
-    if (ReengagementNotificationManager::Exists()) ReengagementNotificationManager::Instance().Init();
-    UserDataManager::Instance().Login();
+void RuntimeInitializer::Register() { engine::Application::RegisterBeforeSceneLoad(&InitializeBeforeSceneLoad); }
+
+void RuntimeInitializer::InitializeBeforeSceneLoad() { Run(Steps()); }
+
+std::vector<RuntimeInitializer::Step> RuntimeInitializer::Steps() {
+    return {
+        {"ConsentManager", [] { ConsentManager::Instance().Init(); }},
+        // Exists() never creates an asset: a game without one skips the step.
+        {"ReengagementNotificationManager",
+         [] {
+             if (ReengagementNotificationManager::Exists()) ReengagementNotificationManager::Instance().Init();
+         }},
+        {"CrossPromotionAdManager",
+         [] {
+             if (CrossPromotionAdManager::Exists()) CrossPromotionAdManager::Instance().Init();
+         }},
+        {"UserDataManager.Login", [] { UserDataManager::Instance().Login(); }},
+    };
 }
 
-void RuntimeInitializer::Register() { engine::Application::RegisterBeforeSceneLoad(&InitializeBeforeSceneLoad); }
+void RuntimeInitializer::Run(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+        const std::string where = "start-up step " + step.name;
+        engine::SafeCall(where.c_str(), step.run);
+    }
+}
 
 }  // namespace zk
