@@ -107,6 +107,8 @@ public:
     static engine::RuntimePlatform RecordPlatform();
     bool ShouldShowAd(const std::string& key) const;
     void SetConditionToShow(const std::string& key, ConditionPtr condition);
+    // Every show condition by key, for tools that only look.
+    const std::map<std::string, ConditionPtr>& ConditionsToShow() const { return conditionsToShow; }
 
     TimeSpan GetTimeSpanFromLastInterstitial() const;
     int GetTotalGamesOnLastInterstitial() const { return totalGamesOnLastInterstitial; }

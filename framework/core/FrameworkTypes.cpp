@@ -9,6 +9,7 @@
 #include "framework/core/ApplicationStatusDetector.h"
 #include "framework/core/MainThreadActionContainer.h"
 #include "framework/crosspromotion/CrossPromotionAdPlayer.h"
+#include "framework/debug/DevelopmentOverlay.h"
 #include "framework/store/RateDialog.h"
 #include "framework/store/RateStar.h"
 #include "framework/ui/FrameworkUITypes.h"
@@ -30,6 +31,7 @@ void RegisterFrameworkTypes() {
     engine::RegisterVideoTypes();
     engine::ComponentRegistry::Register<UIVideoPlayer>();
     engine::ComponentRegistry::Register<CrossPromotionAdPlayer>();
+    engine::ComponentRegistry::Register<DevelopmentOverlay>();
     engine::Resources::RegisterAssetType<CrossPromotionAdSettings>();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "framework/consent/ConsentManager.h"
 #include "framework/crosspromotion/CrossPromotionAdManager.h"
+#include "framework/debug/DevelopmentOverlay.h"
 #include "framework/notification/ReengagementNotificationManager.h"
 #include "framework/user/UserDataManager.h"
 
@@ -12,7 +13,11 @@ namespace zk {
 
 void RuntimeInitializer::Register() { engine::Application::RegisterBeforeSceneLoad(&InitializeBeforeSceneLoad); }
 
-void RuntimeInitializer::InitializeBeforeSceneLoad() { Run(Steps()); }
+void RuntimeInitializer::InitializeBeforeSceneLoad() {
+    Run(Steps());
+    // Development builds: the F1 overlay, hidden until asked for.
+    engine::SafeCall("start-up step DevelopmentOverlay", [] { DevelopmentOverlay::Install(); });
+}
 
 std::vector<RuntimeInitializer::Step> RuntimeInitializer::Steps() {
     return {

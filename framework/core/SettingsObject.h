@@ -35,6 +35,9 @@ public:
         return made;
     }
 
+    // The instance if one was made; never makes one (for tools that only look).
+    static T* FindInstance() { return Slot::Find(); }
+
     // Whether the settings asset exists; never creates one.
     static bool Exists() { return engine::Resources::Exists(GetResourcesPath()); }
 

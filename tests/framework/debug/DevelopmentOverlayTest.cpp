@@ -1,0 +1,85 @@
+// The development overlay reads the services' state and changes nothing; F1 shows it.
+#include "engine/core/Input.h"
+#include "engine/render/Renderer.h"
+#include "framework/debug/DevelopmentOverlay.h"
+#include "tests/framework/ads/AdsTestBase.h"
+
+namespace zk::testing {
+namespace {
+
+class DevelopmentOverlayTest : public AdsTest {
+protected:
+    void SetUp() override {
+        AdsTest::SetUp();
+        engine::Application::SetDevelopmentBuild(true);
+    }
+    void PressF1() {
+        engine::Input::SetKey(engine::KeyCode::F1, true);
+        host->RunFrame();
+        engine::Input::SetKey(engine::KeyCode::F1, false);
+        host->RunFrame();
+    }
+};
+
+TEST_F(DevelopmentOverlayTest, TheReportLooksWithoutStartingAnything) {
+    const std::string before = DevelopmentOverlay::Report();
+    EXPECT_NE(before.find("CONSENT"), std::string::npos);
+    EXPECT_NE(before.find("(not started)"), std::string::npos);
+    EXPECT_EQ(ConsentManager::FindInstance(), nullptr);
+    EXPECT_EQ(AdManager::FindInstance(), nullptr);
+
+    StartAds();
+    Pump(2);
+    const std::string after = DevelopmentOverlay::Report();
+    EXPECT_NE(after.find("units started"), std::string::npos) << after;
+    EXPECT_NE(after.find("interstitial loaded"), std::string::npos) << after;
+    EXPECT_NE(after.find("default_interstitial: "), std::string::npos) << after;
+    EXPECT_NE(after.find("-> passes"), std::string::npos) << after;
+    // No id, key or consent value of the settings reaches the overlay.
+    EXPECT_EQ(after.find("max-inter"), std::string::npos);
+    EXPECT_EQ(after.find("sdk-key"), std::string::npos);
+}
+
+TEST_F(DevelopmentOverlayTest, F1TogglesItInDevelopmentBuildsOnly) {
+    auto* overlay = DevelopmentOverlay::Install();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(DevelopmentOverlay::Install(), overlay) << "one overlay";
+    EXPECT_FALSE(overlay->IsShown());
+    PressF1();
+    EXPECT_TRUE(overlay->IsShown());
+    host->RunFrame();
+    EXPECT_NE(overlay->text->text.find("FRAME"), std::string::npos);
+    PressF1();
+    EXPECT_FALSE(overlay->IsShown());
+
+    engine::ResetRegistry::ResetAll();
+    engine::Application::SetDevelopmentBuild(false);
+    EXPECT_EQ(DevelopmentOverlay::Install(), nullptr);
+}
+
+TEST_F(DevelopmentOverlayTest, TheShownOverlayIsDrawnOverTheScreen) {
+    std::string err;
+    auto gl = engine::OffscreenRenderer::Create(540, 960, &err, 1);
+    if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context: " << err;
+    engine::World::Current().SetRenderCallback([&gl] { gl->Render(); });
+    auto* overlay = DevelopmentOverlay::Install();
+    ASSERT_NE(overlay, nullptr);
+    PressF1();
+    host->RunFrames(3);
+    const auto px = gl->ReadPixels();
+    ASSERT_TRUE(gl->SavePng((dataDir / "overlay.png").string(), &err)) << err;
+    engine::World::Current().SetRenderCallback({});
+    // The panel darkens the top of the screen and its text lights some of it up.
+    int dark = 0, light = 0;
+    for (int y = 960 - 420; y < 960 - 20; ++y)
+        for (int x = 20; x < 520; ++x) {
+            const uint8_t* p = &px[(static_cast<size_t>(y) * 540 + x) * 4];
+            if (p[0] < 40 && p[1] < 40 && p[2] < 50) ++dark;
+            if (p[1] > 150) ++light;
+        }
+    EXPECT_GT(dark, 100000);
+    EXPECT_GT(light, 300);
+}
+
+}  // namespace
+}  // namespace zk::testing
