@@ -13,13 +13,17 @@ using namespace adapter_values;
 
 // ---- log ----
 
-bool LogAnalyticsAdapter::SendEventCore(const IEventKey& key, const Parameters& parameters) {
-    std::string text = engine::Format("AnalyticsEvent:{0}", key.EventName());
+std::string DescribeEvent(const IEventKey& key, const Parameters& parameters) {
+    std::string text = key.EventName();
     const auto& names = key.ParameterNames();
     for (size_t i = 0; i < parameters.size(); ++i)
         text += ", " + engine::Format("{0}={1}", i < names.size() ? names[i] : std::string("?"),
                                       TextOf(parameters[i]));
-    engine::Log::Info(text);
+    return text;
+}
+
+bool LogAnalyticsAdapter::SendEventCore(const IEventKey& key, const Parameters& parameters) {
+    engine::Log::Info("AnalyticsEvent:" + DescribeEvent(key, parameters));
     return true;
 }
 
@@ -36,6 +40,8 @@ bool FilteredAnalyticsAdapter::SendEventCore(const IEventKey& key, const Paramet
 }
 
 // ---- manager ----
+
+AnalyticsManager* AnalyticsManager::FindInstance() { return engine::ProcessInstance<AnalyticsManager>::Find(); }
 
 AnalyticsManager& AnalyticsManager::Instance() {
     return engine::ProcessInstance<AnalyticsManager>::Get([] {
@@ -97,7 +103,17 @@ bool AnalyticsManager::SendEventCore(const IEventKey& key, const Parameters& par
             engine::Log::WarningF("Fail to send event:{0} @ {1}", key.EventName(), a->TypeName());
         }
     }
+    if (any) {
+        std::lock_guard<std::mutex> lock(recentMutex);
+        recent.push_back(DescribeEvent(key, parameters));
+        if (recent.size() > RecentCapacity) recent.pop_front();
+    }
     return any;
+}
+
+std::vector<std::string> AnalyticsManager::RecentEvents() const {
+    std::lock_guard<std::mutex> lock(recentMutex);
+    return {recent.begin(), recent.end()};
 }
 
 }  // namespace zk

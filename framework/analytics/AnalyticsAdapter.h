@@ -3,7 +3,9 @@
 // which forwards them to one adapter per service; each adapter's filters decide whether
 // its service receives the event.
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -123,11 +125,16 @@ protected:
     void Send(const IEventKey& key, const Parameters& parameters) override;
 };
 
+// "name, param=value, ...": an event as the logs and tools show it.
+std::string DescribeEvent(const IEventKey& key, const Parameters& parameters);
+
 class AnalyticsManager final : public AnalyticsAdapter {
 public:
     // Made on first use: development builds log and send to Firebase; release builds log and
     // send to Tenjin, Firebase, Facebook and the engine's analytics.
     static AnalyticsManager& Instance();
+    // The manager if one was made; never makes one.
+    static AnalyticsManager* FindInstance();
     // A manager over the given adapters (anything that is not an AnalyticsAdapter is ignored).
     explicit AnalyticsManager(std::vector<std::unique_ptr<IAdapter>> adapters);
 
@@ -137,11 +144,17 @@ public:
     bool SendEventCore(const IEventKey& key, const Parameters& parameters) override;
     std::string TypeName() const override { return "AnalyticsManager"; }
     const std::vector<std::unique_ptr<AnalyticsAdapter>>& Adapters() const { return adapters; }
+    // The last events at least one service took, oldest first ("name, param=value, ..."),
+    // for development tools.
+    static constexpr size_t RecentCapacity = 20;
+    std::vector<std::string> RecentEvents() const;
 
 private:
     void AddAdapter(std::unique_ptr<IAdapter> adapter);
     void RemoveAdapter(const IAdapter* adapter);
     std::vector<std::unique_ptr<AnalyticsAdapter>> adapters;
+    mutable std::mutex recentMutex;
+    std::deque<std::string> recent;
 };
 
 }  // namespace zk

@@ -11,6 +11,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "framework/ads/AdManager.h"
+#include "framework/analytics/AnalyticsAdapter.h"
 #include "framework/consent/ConsentManager.h"
 #include "platform/consent/ConsentPlugin.h"
 
@@ -58,6 +59,13 @@ void AdsSection(std::ostringstream& out) {
     }
 }
 
+void AnalyticsSection(std::ostringstream& out) {
+    AnalyticsManager* analytics = AnalyticsManager::FindInstance();
+    out << "ANALYTICS  last sent\n";
+    if (!analytics) return;
+    for (const std::string& e : analytics->RecentEvents()) out << "  " << e << "\n";
+}
+
 }  // namespace
 
 DevelopmentOverlay* DevelopmentOverlay::Install() {
@@ -100,6 +108,7 @@ std::string DevelopmentOverlay::Report() {
     std::ostringstream out;
     ConsentSection(out);
     AdsSection(out);
+    AnalyticsSection(out);
     return out.str();
 }
 

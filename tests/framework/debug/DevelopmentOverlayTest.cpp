@@ -1,6 +1,8 @@
 // The development overlay reads the services' state and changes nothing; F1 shows it.
 #include "engine/core/Input.h"
 #include "engine/render/Renderer.h"
+#include "framework/analytics/AnalyticsAdapter.h"
+#include "framework/analytics/DefaultEventKeys.h"
 #include "framework/debug/DevelopmentOverlay.h"
 #include "tests/framework/ads/AdsTestBase.h"
 
@@ -35,6 +37,12 @@ TEST_F(DevelopmentOverlayTest, TheReportLooksWithoutStartingAnything) {
     EXPECT_NE(after.find("interstitial loaded"), std::string::npos) << after;
     EXPECT_NE(after.find("default_interstitial: "), std::string::npos) << after;
     EXPECT_NE(after.find("-> passes"), std::string::npos) << after;
+    // The log adapter always takes an event, so it is listed as sent; only the last 20 stay.
+    for (int i = 0; i < 25; ++i) AnalyticsManager::Instance().SendEvent(DefaultEventKeys::PostBestScoreKey(), i);
+    const std::string withEvents = DevelopmentOverlay::Report();
+    EXPECT_NE(withEvents.find("post_best_score, score=24"), std::string::npos) << withEvents;
+    EXPECT_NE(withEvents.find("post_best_score, score=5\n"), std::string::npos);
+    EXPECT_EQ(withEvents.find("post_best_score, score=4\n"), std::string::npos);
     // No id, key or consent value of the settings reaches the overlay.
     EXPECT_EQ(after.find("max-inter"), std::string::npos);
     EXPECT_EQ(after.find("sdk-key"), std::string::npos);
