@@ -1,0 +1,346 @@
+#include "platform/http/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/Event.h"
+#include "engine/core/ProcessInstance.h"
+
+namespace platform {
+
+const char* ToString(HttpError e) {
+    switch (e) {
+        case HttpError::None: return "None";
+        case HttpError::InvalidRequest: return "InvalidRequest";
+        case HttpError::Timeout: return "Timeout";
+        case HttpError::Connection: return "Connection";
+        case HttpError::Tls: return "Tls";
+        case HttpError::TooManyRedirects: return "TooManyRedirects";
+        case HttpError::TooLarge: return "TooLarge";
+        case HttpError::Cancelled: return "Cancelled";
+        case HttpError::Other: return "Other";
+    }
+    return "Other";
+}
+
+std::string HttpResponse::Describe() const {
+    if (error != HttpError::None) return std::string(ToString(error)) + ": " + errorText;
+    return "HTTP " + std::to_string(status);
+}
+
+namespace {
+
+// What a worker shares with whoever cancels it: the flag, and the transfer's multi handle
+// so a cancel wakes a transfer that is waiting on a silent server at once.
+struct Control {
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+    std::mutex mutex;
+    CURLM* multi = nullptr;
+
+    void Cancel() {
+        cancel.store(true);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (multi) curl_multi_wakeup(multi);
+    }
+};
+
+struct Worker {
+    std::thread thread;
+    std::shared_ptr<Control> control = std::make_shared<Control>();
+};
+
+struct Workers {
+    std::mutex mutex;
+    std::list<Worker> running;
+    std::string caFile;
+
+    ~Workers() { CancelAndJoin(); }
+
+    // Joins the workers that have ended; the caller holds the lock.
+    void Reap() {
+        for (auto it = running.begin(); it != running.end();) {
+            if (it->control->finished.load()) {
+                if (it->thread.joinable()) it->thread.join();
+                it = running.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    void CancelAndJoin() {
+        std::list<Worker> all;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            all.swap(running);
+        }
+        for (auto& w : all) w.control->Cancel();
+        for (auto& w : all)
+            if (w.thread.joinable()) w.thread.join();
+    }
+};
+
+// A reset destroys it: running requests are cancelled and their workers joined.
+Workers& W() { return engine::ProcessInstance<Workers, HttpClient>::Get(); }
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string PercentEncode(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+struct Transfer {
+    const HttpRequest* request;
+    HttpResponse* response;
+    Control* control;
+    bool tooLarge = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (t->response->body.size() + n > t->request->maxBodyBytes) {
+        t->tooLarge = true;
+        return 0;  // stops the transfer with a write error
+    }
+    t->response->body.append(data, n);
+    return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    std::string line(data, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0) {
+        t->response->headers.clear();  // a new answer (after a redirect) starts
+        return n;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string::npos) return n;
+    std::string name = line.substr(0, colon);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    size_t v = line.find_first_not_of(" \t", colon + 1);
+    t->response->headers.emplace_back(name, v == std::string::npos ? "" : line.substr(v));
+    return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->control->cancel.load() ? 1 : 0;
+}
+
+HttpError Classify(CURLcode c) {
+    switch (c) {
+        case CURLE_OK: return HttpError::None;
+        case CURLE_OPERATION_TIMEDOUT: return HttpError::Timeout;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+        case CURLE_BAD_FUNCTION_ARGUMENT: return HttpError::InvalidRequest;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE: return HttpError::Connection;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return HttpError::Tls;
+        case CURLE_TOO_MANY_REDIRECTS: return HttpError::TooManyRedirects;
+        case CURLE_FILESIZE_EXCEEDED: return HttpError::TooLarge;
+        case CURLE_ABORTED_BY_CALLBACK: return HttpError::Cancelled;
+        default: return HttpError::Other;
+    }
+}
+
+// Runs the transfer through a multi handle so that Control::Cancel can wake it.
+CURLcode Run(CURL* easy, Control& control) {
+    CURLM* multi = curl_multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, easy);
+    {
+        std::lock_guard<std::mutex> lock(control.mutex);
+        control.multi = multi;
+    }
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    while (!done) {
+        if (control.cancel.load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int still = 0;
+        if (curl_multi_perform(multi, &still) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi, &queued)) {
+            if (m->msg == CURLMSG_DONE) {
+                result = m->data.result;
+                done = true;
+            }
+        }
+        if (!done) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    {
+        std::lock_guard<std::mutex> lock(control.mutex);
+        control.multi = nullptr;
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
+HttpResponse Perform(const HttpRequest& request, const std::string& caFile, Control& control) {
+    GlobalInit();
+    HttpResponse res;
+    const std::string url = HttpClient::BuildUrl(request);
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        res.error = HttpError::InvalidRequest;
+        res.errorText = "only http and https addresses are fetched";
+        return res;
+    }
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        res.error = HttpError::Other;
+        res.errorText = "libcurl could not start a transfer";
+        return res;
+    }
+    CURL* h = curl.get();
+    Transfer t{&request, &res, &control};
+    char errbuf[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = nullptr;
+    for (auto& [name, value] : request.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
+
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for timeouts
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, request.maxRedirects)));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeout.count())));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max<long long>(1, request.connectTimeout.count())));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // the size limit counts decoded bytes
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "Zentrik/1.0");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+
+    CURLcode code = Run(h, control);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    char* effective = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        res.effectiveUrl = effective;
+    if (code == CURLE_OK) {
+        res.status = status;
+        return res;
+    }
+    res.error = t.tooLarge ? HttpError::TooLarge : Classify(code);
+    if (res.error == HttpError::TooLarge)
+        res.errorText = "body larger than " + std::to_string(request.maxBodyBytes) + " bytes";
+    else if (res.error == HttpError::Cancelled)
+        res.errorText = "request cancelled";
+    else
+        res.errorText = errbuf[0] ? errbuf : curl_easy_strerror(code);
+    res.body.clear();
+    return res;
+}
+
+}  // namespace
+
+std::string HttpClient::BuildUrl(const HttpRequest& request) {
+    std::string url = request.url;
+    bool first = url.find('?') == std::string::npos;
+    for (auto& [k, v] : request.query) {
+        url += first ? '?' : '&';
+        first = false;
+        url += PercentEncode(k) + "=" + PercentEncode(v);
+    }
+    return url;
+}
+
+void HttpClient::Get(HttpRequest request, Callback done) {
+    Workers& w = W();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.Reap();
+    Worker& worker = w.running.emplace_back();
+    worker.thread = std::thread([request = std::move(request), done = std::move(done), caFile = w.caFile,
+                                 control = worker.control] {
+        HttpResponse res = Perform(request, caFile, *control);
+        if (done) engine::SafeCall("HttpClient callback", [&] { done(std::move(res)); });
+        control->finished.store(true);
+    });
+}
+
+std::future<HttpResponse> HttpClient::GetAsync(HttpRequest request) {
+    auto promise = std::make_shared<std::promise<HttpResponse>>();
+    auto future = promise->get_future();
+    Get(std::move(request), [promise](HttpResponse res) { promise->set_value(std::move(res)); });
+    return future;
+}
+
+void HttpClient::SetCaFile(std::string path) {
+    std::lock_guard<std::mutex> lock(W().mutex);
+    W().caFile = std::move(path);
+}
+
+std::string HttpClient::CaFile() {
+    std::lock_guard<std::mutex> lock(W().mutex);
+    return W().caFile;
+}
+
+void HttpClient::CancelAll() {
+    if (auto* w = engine::ProcessInstance<Workers, HttpClient>::Find()) w->CancelAndJoin();
+}
+
+size_t HttpClient::Running() {
+    std::lock_guard<std::mutex> lock(W().mutex);
+    W().Reap();
+    return W().running.size();
+}
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+#pragma once
+// The one HTTP client: GET over libcurl on a worker thread, never on the caller's.
+//
+//   platform::HttpRequest r;
+//   r.url = "https://example.org/config.json";
+//   r.query = {{"bundle_id", "com.zentrik.ropehero"}};
+//   platform::HttpClient::Get(r, [](platform::HttpResponse res) { ... });  // worker thread
+//   std::future<platform::HttpResponse> f = platform::HttpClient::GetAsync(r);
+//
+// TLS peers are always verified (certificate chain and host name); the only thing a caller
+// or a test may change is which CA bundle is trusted (SetCaFile). Only http and https are
+// spoken, also after a redirect. Every request has a total time limit, a body size limit
+// and a redirect limit; exceeding one is an error, never a truncated success.
+//
+// Callbacks run on the worker thread: a caller that touches the scene or a service hands
+// the result to the main thread first (zk::MainThreadActionContainer). A process-state
+// reset cancels every request still running and waits for its worker; their callbacks
+// then receive HttpError::Cancelled.
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+enum class HttpError {
+    None,             // an answer arrived; see status for what the server said
+    InvalidRequest,   // unusable address or scheme other than http/https
+    Timeout,          // the total time limit passed
+    Connection,       // name lookup, refused or reset connection
+    Tls,              // handshake failed or the peer's certificate was not trusted
+    TooManyRedirects,
+    TooLarge,         // the body exceeded maxBodyBytes
+    Cancelled,        // cancelled by the caller or by a process-state reset
+    Other
+};
+const char* ToString(HttpError e);
+
+struct HttpRequest {
+    std::string url;
+    // Appended to the url, percent-encoded, in this order.
+    std::vector<std::pair<std::string, std::string>> query;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::chrono::milliseconds timeout{30000};
+    std::chrono::milliseconds connectTimeout{10000};
+    size_t maxBodyBytes = 1 << 20;
+    int maxRedirects = 5;
+};
+
+struct HttpResponse {
+    HttpError error = HttpError::None;
+    std::string errorText;  // empty when error is None
+    long status = 0;        // HTTP status of the final answer; 0 when none arrived
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // of the final answer, names lower-cased
+    std::string effectiveUrl;
+
+    // An answer with a 2xx status.
+    bool Succeeded() const { return error == HttpError::None && status >= 200 && status < 300; }
+    // "HTTP 500", "Timeout: ...": what went wrong, for logs and reports.
+    std::string Describe() const;
+};
+
+class HttpClient {
+public:
+    using Callback = std::function<void(HttpResponse)>;
+
+    // Starts the request on its own worker thread; done runs there when it ends.
+    static void Get(HttpRequest request, Callback done);
+    static std::future<HttpResponse> GetAsync(HttpRequest request);
+
+    // The CA bundle trusted for TLS (a PEM file); empty: the system's bundle.
+    static void SetCaFile(std::string path);
+    static std::string CaFile();
+
+    // Cancels every running request and waits for their workers to end.
+    static void CancelAll();
+    // Requests still running.
+    static size_t Running();
+
+    // The url with the query appended ("?a=1&b=x%20y", or "&" when it already has one).
+    static std::string BuildUrl(const HttpRequest& request);
+};
+
+}  // namespace platform
