@@ -64,9 +64,15 @@ struct FieldAttribute {
 struct FieldInfo {
     std::string name;
     std::vector<FieldAttribute> attributes;
-    std::function<void(void* obj, const Json& j, ReadContext& ctx)> read;
-    std::function<void(const void* obj, Json& out)> write;  // absent for scene references
+    std::function<void(void* obj, const Json& j, ReadContext& ctx)> read;    // absent for properties
+    std::function<void(const void* obj, Json& out)> write;  // absent for scene references and properties
     bool isReference = false;
+    // The member's declared type, and typed access to it: get copies the value into *out,
+    // set copies *in into the member; both point at a value of *type. set is absent for a
+    // property without a setter.
+    const std::type_info* type = nullptr;
+    std::function<void(const void* obj, void* out)> get;
+    std::function<void(void* obj, const void* in)> set;
 
     const std::string* Attribute(std::string_view key) const {
         for (auto& a : attributes)
@@ -78,9 +84,18 @@ struct FieldInfo {
 struct TypeInfo {
     std::string name;
     std::vector<FieldInfo> fields;
+    // Accessor pairs: reachable through get/set, never read from or written to JSON.
+    std::vector<FieldInfo> properties;
+    // Marks on the type itself; a base's marks are included by Base<B>().
+    std::vector<FieldAttribute> attributes;
     const FieldInfo* Find(std::string_view n) const {
         for (auto& f : fields)
             if (f.name == n) return &f;
+        return nullptr;
+    }
+    const std::string* Attribute(std::string_view key) const {
+        for (auto& a : attributes)
+            if (a.key == key) return &a.value;
         return nullptr;
     }
 };
@@ -391,16 +406,43 @@ public:
                 JsonTraits<M>::Write(static_cast<const T*>(o)->*member, out);
             };
         }
+        f.type = &typeid(M);
+        if constexpr (std::is_copy_assignable_v<M>) {
+            f.get = [member](const void* o, void* out) { *static_cast<M*>(out) = static_cast<const T*>(o)->*member; };
+            f.set = [member](void* o, const void* in) { static_cast<T*>(o)->*member = *static_cast<const M*>(in); };
+        }
         info_.fields.push_back(std::move(f));
         return FieldBuilder(info_.fields.back());
     }
 
+    // An accessor pair (a property): typed access only; content and record JSON skip it.
+    // Without a setter the property is read-only and its set is absent.
+    template <class M>
+    FieldBuilder Property(const char* name, std::function<M(const T&)> getter,
+                          std::function<void(T&, const M&)> setter = {}) {
+        FieldInfo f;
+        f.name = name;
+        f.type = &typeid(M);
+        f.get = [getter](const void* o, void* out) { *static_cast<M*>(out) = getter(*static_cast<const T*>(o)); };
+        if (setter)
+            f.set = [setter](void* o, const void* in) { setter(*static_cast<T*>(o), *static_cast<const M*>(in)); };
+        info_.properties.push_back(std::move(f));
+        return FieldBuilder(info_.properties.back());
+    }
+
+    // A mark on the type (kept in TypeInfo::attributes; inherited through Base<B>()).
+    void Attr(std::string key, std::string value = "") {
+        info_.attributes.push_back({std::move(key), std::move(value)});
+    }
+
     // Includes the base type's fields first (call it before this type's own fields).
+    // The base's marks and properties come along, properties before this type's own.
     template <class B>
     void Base() {
         static_assert(std::is_base_of_v<B, T>);
-        for (const FieldInfo& bf : TypeOf<B>().fields) {
-            FieldInfo f = bf;
+        const TypeInfo& base = TypeOf<B>();
+        for (const FieldInfo& bf : base.fields) {
+            FieldInfo f = Rebased<B>(bf);
             auto r = bf.read;
             f.read = [r](void* o, const Json& j, ReadContext& c) {
                 r(static_cast<B*>(static_cast<T*>(o)), j, c);
@@ -413,9 +455,25 @@ public:
             }
             info_.fields.push_back(std::move(f));
         }
+        for (const FieldInfo& bp : base.properties) info_.properties.push_back(Rebased<B>(bp));
+        for (const FieldAttribute& a : base.attributes) info_.attributes.push_back(a);
     }
 
 private:
+    // A base's member, its typed access adjusted to a T object.
+    template <class B>
+    static FieldInfo Rebased(const FieldInfo& bf) {
+        FieldInfo f = bf;
+        if (bf.get) {
+            auto g = bf.get;
+            f.get = [g](const void* o, void* out) { g(static_cast<const B*>(static_cast<const T*>(o)), out); };
+        }
+        if (bf.set) {
+            auto st = bf.set;
+            f.set = [st](void* o, const void* in) { st(static_cast<B*>(static_cast<T*>(o)), in); };
+        }
+        return f;
+    }
     TypeInfo& info_;
 };
 

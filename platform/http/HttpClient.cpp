@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "engine/core/Event.h"
-#include "engine/core/ProcessInstance.h"
+#include "engine/core/Reset.h"
 
 namespace platform {
 
@@ -87,8 +87,18 @@ struct Workers {
     }
 };
 
-// A reset destroys it: running requests are cancelled and their workers joined.
-Workers& W() { return engine::ProcessInstance<Workers, HttpClient>::Get(); }
+Workers& W() {
+    static Workers w;
+    return w;
+}
+
+void RegisterReset() {
+    engine::ResetRegistry::Add("platform::HttpClient", [] {
+        W().CancelAndJoin();
+        std::lock_guard<std::mutex> lock(W().mutex);
+        W().caFile.clear();
+    });
+}
 
 void GlobalInit() {
     static std::once_flag once;
@@ -304,6 +314,7 @@ std::string HttpClient::BuildUrl(const HttpRequest& request) {
 }
 
 void HttpClient::Get(HttpRequest request, Callback done) {
+    RegisterReset();
     Workers& w = W();
     std::lock_guard<std::mutex> lock(w.mutex);
     w.Reap();
@@ -324,6 +335,7 @@ std::future<HttpResponse> HttpClient::GetAsync(HttpRequest request) {
 }
 
 void HttpClient::SetCaFile(std::string path) {
+    RegisterReset();
     std::lock_guard<std::mutex> lock(W().mutex);
     W().caFile = std::move(path);
 }
@@ -333,9 +345,7 @@ std::string HttpClient::CaFile() {
     return W().caFile;
 }
 
-void HttpClient::CancelAll() {
-    if (auto* w = engine::ProcessInstance<Workers, HttpClient>::Find()) w->CancelAndJoin();
-}
+void HttpClient::CancelAll() { W().CancelAndJoin(); }
 
 size_t HttpClient::Running() {
     std::lock_guard<std::mutex> lock(W().mutex);

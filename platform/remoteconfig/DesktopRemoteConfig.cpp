@@ -1,0 +1,219 @@
+#include "platform/remoteconfig/DesktopRemoteConfig.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/core/Application.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "platform/http/HttpClient.h"
+
+namespace platform {
+
+namespace {
+
+struct CacheEntry {
+    std::map<std::string, std::string> values;
+    engine::SystemTime fetchTime{};
+};
+
+std::optional<CacheEntry> ReadCache(const std::filesystem::path& path, std::string* why) {
+    auto text = engine::ReadFile(path);
+    if (!text) return std::nullopt;
+    auto fail = [&](std::string reason) -> std::optional<CacheEntry> {
+        *why = std::move(reason);
+        return std::nullopt;
+    };
+    std::string syntax;
+    auto j = engine::ParseJson(*text, &syntax);
+    if (!j) return fail("not JSON: " + syntax);
+    if (!j->is_object()) return fail("not a JSON object");
+    auto ft = j->find("fetchTime");
+    auto vs = j->find("values");
+    if (ft == j->end() || !ft->is_string()) return fail("no fetchTime text");
+    if (vs == j->end() || !vs->is_object()) return fail("no values object");
+    auto when = engine::Clock::ParseText(ft->get<std::string>());
+    if (!when) return fail("fetchTime \"" + ft->get<std::string>() + "\" is not a time");
+    CacheEntry e;
+    e.fetchTime = *when;
+    for (auto it = vs->begin(); it != vs->end(); ++it) {
+        if (!it.value().is_string()) return fail("value of \"" + it.key() + "\" is not a text");
+        e.values[it.key()] = it.value().get<std::string>();
+    }
+    return e;
+}
+
+std::string CacheText(const CacheEntry& e) {
+    engine::Json j = engine::Json::object();
+    j["fetchTime"] = engine::Clock::ToText(e.fetchTime);
+    j["values"] = engine::Json::object();
+    for (auto& [k, v] : e.values) j["values"][k] = v;
+    return engine::DumpJson(j);
+}
+
+}  // namespace
+
+struct DesktopRemoteConfig::Shared {
+    RemoteConfigStore store;
+    std::mutex mutex;  // guards cache and settings
+    std::optional<CacheEntry> cache;
+    RemoteConfigSettings settings;
+};
+
+std::filesystem::path DesktopRemoteConfig::CachePath() {
+    return std::filesystem::path(engine::Application::persistentDataPath()) / CacheFileName;
+}
+std::filesystem::path DesktopRemoteConfig::OverridesPath() {
+    return std::filesystem::path(engine::Application::persistentDataPath()) / OverridesFileName;
+}
+
+DesktopRemoteConfig::DesktopRemoteConfig() : shared_(std::make_shared<Shared>()) {
+    const auto path = CachePath();
+    std::string why;
+    shared_->cache = ReadCache(path, &why);
+    if (!shared_->cache && !why.empty()) {
+        auto aside = engine::MoveAside(path);
+        engine::Log::Warning(std::string(CacheFileName) + ": " + why + "; set aside as " +
+                             (aside ? aside->filename().string() : std::string("(could not move)")) +
+                             ", fetching without a cache");
+    }
+    LoadOverrides();
+}
+
+DesktopRemoteConfig::~DesktopRemoteConfig() = default;
+
+void DesktopRemoteConfig::LoadOverrides() {
+    if (!engine::Application::isDevelopmentBuild()) return;
+    auto text = engine::ReadFile(OverridesPath());
+    if (!text) {
+        shared_->store.SetOverrides({});
+        return;
+    }
+    std::string why;
+    auto values = ParseRemoteConfigDocument(*text, MaxDocumentBytes, &why);
+    if (!values) {
+        engine::Log::Error(std::string(OverridesFileName) + ": " + why + "; overrides ignored");
+        shared_->store.SetOverrides({});
+        return;
+    }
+    engine::Log::Warning(std::string(OverridesFileName) + ": " + std::to_string(values->size()) +
+                         " remote config values overridden");
+    shared_->store.SetOverrides(std::move(*values));
+}
+
+void DesktopRemoteConfig::SetDefaults(const RemoteConfigDefaults& defaults) { shared_->store.SetDefaults(defaults); }
+
+void DesktopRemoteConfig::FetchAsync(std::chrono::milliseconds cacheExpiration,
+                                     std::function<void(FetchResult)> done) {
+    auto report = [&done](FetchResult r) {
+        if (done) done(std::move(r));
+    };
+    const engine::SystemTime now = engine::Clock::Now();
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->cache && cacheExpiration.count() > 0) {
+            auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - shared_->cache->fetchTime);
+            if (age.count() >= 0 && age <= cacheExpiration) {
+                shared_->store.SetFetched(shared_->cache->values, FetchOrigin::Cache, shared_->cache->fetchTime);
+                FetchResult r{TaskStatus::RanToCompletion, FetchOrigin::Cache, "", age};
+                report(r);
+                return;
+            }
+        }
+    }
+    const std::string url = RemoteConfigSdks::Address();
+    if (url.empty()) {
+        report({TaskStatus::RanToCompletion, FetchOrigin::NoAddress, "no configuration address", {}});
+        return;
+    }
+    if (url.rfind("https://", 0) != 0) {
+        report({TaskStatus::Faulted, FetchOrigin::Network, "only https addresses are fetched", {}});
+        return;
+    }
+    if (engine::Application::internetReachability() == engine::NetworkReachability::NotReachable) {
+        report({TaskStatus::Faulted, FetchOrigin::Offline, "the internet is not reachable", {}});
+        return;
+    }
+    HttpRequest request;
+    request.url = url;
+    request.headers = {{"Accept", "application/json"}};
+    request.timeout = requestTimeout;
+    request.maxBodyBytes = MaxDocumentBytes;
+    const auto cachePath = CachePath();
+    std::shared_ptr<Shared> shared = shared_;
+    HttpClient::Get(std::move(request), [shared, done, now, cachePath](HttpResponse res) {
+        auto finish = [&done](FetchResult r) {
+            if (done) done(std::move(r));
+        };
+        if (res.error == HttpError::Cancelled) return finish({TaskStatus::Canceled, FetchOrigin::Canceled, res.errorText, {}});
+        if (res.error == HttpError::TooLarge)
+            return finish({TaskStatus::Faulted, FetchOrigin::Rejected,
+                           "document larger than " + std::to_string(MaxDocumentBytes) + " bytes", {}});
+        if (res.error != HttpError::None) return finish({TaskStatus::Faulted, FetchOrigin::Network, res.Describe(), {}});
+        if (!res.Succeeded()) return finish({TaskStatus::Faulted, FetchOrigin::Network, "server answered " + res.Describe(), {}});
+        std::string why;
+        auto values = ParseRemoteConfigDocument(res.body, MaxDocumentBytes, &why);
+        if (!values) return finish({TaskStatus::Faulted, FetchOrigin::Rejected, why, {}});
+        CacheEntry entry{*values, now};
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->cache = entry;
+        }
+        if (!engine::WriteFileAtomic(cachePath, CacheText(entry)))
+            engine::Log::Warning(std::string(CacheFileName) + ": not written; the next start fetches again");
+        shared->store.SetFetched(std::move(*values), FetchOrigin::Server, now);
+        finish({TaskStatus::RanToCompletion, FetchOrigin::Server, "", {}});
+    });
+}
+
+bool DesktopRemoteConfig::ActivateFetched() {
+    LoadOverrides();
+    return shared_->store.Activate();
+}
+
+RemoteConfigValue DesktopRemoteConfig::GetValue(const std::string& key) const { return shared_->store.Get(key); }
+std::vector<std::string> DesktopRemoteConfig::Keys() const { return shared_->store.Keys(); }
+
+RemoteConfigSettings DesktopRemoteConfig::Settings() const {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->settings;
+}
+void DesktopRemoteConfig::SetSettings(const RemoteConfigSettings& settings) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->settings = settings;
+}
+
+ActiveValuesInfo DesktopRemoteConfig::ActiveInfo() const { return shared_->store.ActiveInfo(); }
+
+bool DesktopInstanceId::GetTokenAsync(std::function<void(TaskStatus, std::string)> done) {
+    const auto path = std::filesystem::path(engine::Application::persistentDataPath()) / FileName;
+    auto valid = [](const std::string& s) {
+        return s.size() == 32 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c); });
+    };
+    std::string token;
+    if (auto text = engine::ReadFile(path); text && valid(*text)) {
+        token = *text;
+    } else {
+        unsigned char bytes[16];
+        if (RAND_bytes(bytes, sizeof bytes) != 1) {
+            if (done) done(TaskStatus::Faulted, "");
+            return true;
+        }
+        static const char* hex = "0123456789abcdef";
+        for (unsigned char b : bytes) {
+            token += hex[b >> 4];
+            token += hex[b & 15];
+        }
+        if (!engine::WriteFileAtomic(path, token)) {
+            if (done) done(TaskStatus::Faulted, "");
+            return true;
+        }
+    }
+    if (done) done(TaskStatus::RanToCompletion, token);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+#include "platform/http/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/EngineTest.h"
+#include "tests/support/TestHttpServer.h"
+
+namespace {
+
+using platform::HttpClient;
+using platform::HttpError;
+using platform::HttpRequest;
+
+class HttpClientTest : public engine::testing::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        srv = std::make_unique<engine::testing::TestHttpServer>(dataDir);
+        auto& s = srv->server();
+        s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            std::string body;
+            for (auto& [k, v] : req.params) body += k + "=" + v + ";";
+            body += req.get_header_value("X-Test");
+            res.set_content(body, "text/plain");
+        });
+        s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        s.Get("/hop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo?hop=1"); });
+        s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string((1 << 20) + 1, 'x'), "text/plain");
+        });
+        s.Get("/exact", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(1 << 20, 'x'), "text/plain");
+        });
+        s.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("boom", "text/plain");
+        });
+        s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            srv->Stall();
+            res.set_content("late", "text/plain");
+        });
+        srv->Start();
+        HttpClient::SetCaFile(srv->caFile);
+    }
+    void TearDown() override {
+        HttpClient::CancelAll();
+        srv.reset();
+        EngineTest::TearDown();
+    }
+    platform::HttpResponse Get(const std::string& url, size_t maxBody = 1 << 20) {
+        HttpRequest r;
+        r.url = url;
+        r.maxBodyBytes = maxBody;
+        return HttpClient::GetAsync(r).get();
+    }
+    std::unique_ptr<engine::testing::TestHttpServer> srv;
+};
+
+TEST_F(HttpClientTest, HttpsGetSendsEncodedQueryAndHeadersToAVerifiedPeer) {
+    HttpRequest r;
+    r.url = srv->Url("/echo");
+    r.query = {{"id", "a b&c=d"}, {"bundle_id", "com.zentrik.ropehero"}};
+    r.headers = {{"X-Test", "yes"}};
+    auto res = HttpClient::GetAsync(r).get();
+    ASSERT_EQ(res.error, HttpError::None) << res.errorText;
+    EXPECT_EQ(res.status, 200);
+    EXPECT_TRUE(res.Succeeded());
+    // The server decoded exactly what was sent: the query survived percent-encoding.
+    EXPECT_EQ(res.body, "bundle_id=com.zentrik.ropehero;id=a b&c=d;yes");
+    EXPECT_EQ(HttpClient::BuildUrl(r), srv->Url("/echo") + "?id=a%20b%26c%3Dd&bundle_id=com.zentrik.ropehero");
+}
+
+TEST_F(HttpClientTest, APeerOutsideTheTrustedBundleIsRefused) {
+    HttpClient::SetCaFile("");  // the system bundle does not know the test certificate
+    auto res = Get(srv->Url("/echo"));
+    EXPECT_EQ(res.error, HttpError::Tls) << res.Describe();
+    EXPECT_EQ(res.status, 0);
+    EXPECT_TRUE(res.body.empty());
+}
+
+TEST_F(HttpClientTest, OutcomesOfUnusualAnswers) {
+    struct Case {
+        std::string url;
+        HttpError error;
+        long status;
+        size_t bodySize;
+    };
+    const Case cases[] = {
+        {srv->Url("/fail"), HttpError::None, 500, 4},                    // an answer, but not a success
+        {srv->Url("/loop"), HttpError::TooManyRedirects, 0, 0},
+        {srv->Url("/hop"), HttpError::None, 200, 6},                      // one redirect is followed
+        {srv->Url("/big"), HttpError::TooLarge, 0, 0},                    // one byte over the limit
+        {srv->Url("/exact"), HttpError::None, 200, 1 << 20},              // exactly at the limit
+        {"ftp://127.0.0.1:" + std::to_string(srv->port) + "/", HttpError::InvalidRequest, 0, 0},
+        {"file:///etc/passwd", HttpError::InvalidRequest, 0, 0},
+        {"https://127.0.0.1:" + std::to_string(srv->port) + "x/", HttpError::InvalidRequest, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto res = Get(c.url);
+        EXPECT_EQ(res.error, c.error) << res.Describe();
+        if (c.error == HttpError::None) {
+            EXPECT_EQ(res.status, c.status);
+            EXPECT_EQ(res.body.size(), c.bodySize);
+        } else {
+            EXPECT_FALSE(res.errorText.empty());
+            EXPECT_TRUE(res.body.empty());
+        }
+        EXPECT_FALSE(res.Succeeded() && c.status != 200);
+    }
+}
+
+TEST_F(HttpClientTest, ARefusedConnectionIsAConnectionError) {
+    int closedPort;
+    {
+        engine::testing::TestHttpServer gone(dataDir / "gone", false);
+        gone.Start();
+        closedPort = gone.port;
+    }
+    auto res = Get("http://127.0.0.1:" + std::to_string(closedPort) + "/");
+    EXPECT_EQ(res.error, HttpError::Connection) << res.Describe();
+}
+
+TEST_F(HttpClientTest, PlainHttpIsSpokenToo) {
+    engine::testing::TestHttpServer plain(dataDir, false);
+    plain.server().Get("/hi", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
+    plain.Start();
+    auto res = Get(plain.Url("/hi"));
+    EXPECT_TRUE(res.Succeeded()) << res.Describe();
+    EXPECT_EQ(res.body, "hi");
+    auto ct = std::find_if(res.headers.begin(), res.headers.end(), [](auto& h) { return h.first == "content-type"; });
+    ASSERT_NE(ct, res.headers.end());
+    EXPECT_EQ(ct->second, "text/plain");
+}
+
+TEST_F(HttpClientTest, CancellingEndsARequestWaitingOnASilentServer) {
+    std::promise<platform::HttpResponse> got;
+    HttpRequest r;
+    r.url = srv->Url("/stall");
+    r.timeout = std::chrono::hours(1);  // only the cancel can end it
+    HttpClient::Get(r, [&got](platform::HttpResponse res) { got.set_value(std::move(res)); });
+    srv->WaitForStalled(1);
+    EXPECT_EQ(HttpClient::Running(), 1u);
+    HttpClient::CancelAll();
+    auto res = got.get_future().get();
+    EXPECT_EQ(res.error, HttpError::Cancelled);
+    EXPECT_EQ(HttpClient::Running(), 0u);
+}
+
+TEST_F(HttpClientTest, ACallbackThatThrowsIsLoggedNotFatal) {
+    std::promise<void> after;
+    HttpRequest r;
+    r.url = srv->Url("/echo");
+    HttpClient::Get(r, [](platform::HttpResponse) { throw std::runtime_error("handler broke"); });
+    HttpClient::Get(r, [&after](platform::HttpResponse) { after.set_value(); });
+    after.get_future().get();
+    HttpClient::CancelAll();  // joins the first worker too
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "handler broke"));
+}
+
+}  // namespace
