@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Application.h"
+#include "engine/core/ProcessInstance.h"
 #include "engine/core/Time.h"
 #include "engine/scene/World.h"
 #include "framework/analytics/AnalyticsServices.h"
@@ -20,10 +21,8 @@ namespace {
 
 platform::IRemoteConfig& Service() { return platform::RemoteConfigSdks::RemoteConfig(); }
 
-std::function<bool()>& RegionTest() {
-    static std::function<bool()> test;
-    return test;
-}
+struct RegionTestSlot {};
+std::function<bool()>& RegionTest() { return engine::ProcessInstance<std::function<bool()>, RegionTestSlot>::Get(); }
 
 std::string AgeText(std::chrono::milliseconds age) {
     SerializableTimeSpan span(age);

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "engine/core/Event.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 
 namespace platform {
 
@@ -87,18 +87,8 @@ struct Workers {
     }
 };
 
-Workers& W() {
-    static Workers w;
-    return w;
-}
-
-void RegisterReset() {
-    engine::ResetRegistry::Add("platform::HttpClient", [] {
-        W().CancelAndJoin();
-        std::lock_guard<std::mutex> lock(W().mutex);
-        W().caFile.clear();
-    });
-}
+// A reset destroys it: running requests are cancelled and their workers joined.
+Workers& W() { return engine::ProcessInstance<Workers, HttpClient>::Get(); }
 
 void GlobalInit() {
     static std::once_flag once;
@@ -314,7 +304,6 @@ std::string HttpClient::BuildUrl(const HttpRequest& request) {
 }
 
 void HttpClient::Get(HttpRequest request, Callback done) {
-    RegisterReset();
     Workers& w = W();
     std::lock_guard<std::mutex> lock(w.mutex);
     w.Reap();
@@ -335,7 +324,6 @@ std::future<HttpResponse> HttpClient::GetAsync(HttpRequest request) {
 }
 
 void HttpClient::SetCaFile(std::string path) {
-    RegisterReset();
     std::lock_guard<std::mutex> lock(W().mutex);
     W().caFile = std::move(path);
 }
@@ -345,7 +333,9 @@ std::string HttpClient::CaFile() {
     return W().caFile;
 }
 
-void HttpClient::CancelAll() { W().CancelAndJoin(); }
+void HttpClient::CancelAll() {
+    if (auto* w = engine::ProcessInstance<Workers, HttpClient>::Find()) w->CancelAndJoin();
+}
 
 size_t HttpClient::Running() {
     std::lock_guard<std::mutex> lock(W().mutex);

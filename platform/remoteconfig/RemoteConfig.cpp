@@ -7,7 +7,7 @@
 #include <set>
 
 #include "engine/core/Reflection.h"
-#include "engine/core/Reset.h"
+#include "engine/core/ProcessInstance.h"
 #include "platform/remoteconfig/DesktopRemoteConfig.h"
 
 namespace platform {
@@ -152,76 +152,57 @@ std::optional<std::map<std::string, std::string>> ParseRemoteConfigDocument(cons
 
 namespace {
 struct Installed {
+    std::mutex mutex;
     std::shared_ptr<IRemoteConfig> remoteConfig;
     std::shared_ptr<IFirebaseInstanceId> instanceId;
     std::string address;
     std::string addressOverride;
 };
-std::mutex& M() {
-    static std::mutex m;
-    return m;
-}
-Installed& S() {
-    static Installed s;
-    return s;
-}
-void RegisterReset() {
-    engine::ResetRegistry::Add("platform::RemoteConfigSdks", [] {
-        std::shared_ptr<IRemoteConfig> old;
-        {
-            std::lock_guard<std::mutex> lock(M());
-            old = std::move(S().remoteConfig);
-            S() = Installed{};
-        }
-    });
-}
+Installed& S() { return engine::ProcessInstance<Installed, RemoteConfigSdks>::Get(); }
 }  // namespace
 
 IRemoteConfig& RemoteConfigSdks::RemoteConfig() {
-    std::lock_guard<std::mutex> lock(M());
-    if (!S().remoteConfig) {
-        RegisterReset();
-        S().remoteConfig = std::make_shared<DesktopRemoteConfig>();
-    }
-    return *S().remoteConfig;
+    Installed& s = S();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.remoteConfig) s.remoteConfig = std::make_shared<DesktopRemoteConfig>();
+    return *s.remoteConfig;
 }
 
 IFirebaseInstanceId& RemoteConfigSdks::InstanceId() {
-    std::lock_guard<std::mutex> lock(M());
-    if (!S().instanceId) {
-        RegisterReset();
-        S().instanceId = std::make_shared<DesktopInstanceId>();
-    }
-    return *S().instanceId;
+    Installed& s = S();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.instanceId) s.instanceId = std::make_shared<DesktopInstanceId>();
+    return *s.instanceId;
 }
 
 void RemoteConfigSdks::SetRemoteConfig(std::shared_ptr<IRemoteConfig> service) {
-    std::lock_guard<std::mutex> lock(M());
-    RegisterReset();
-    S().remoteConfig = std::move(service);
+    Installed& s = S();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.remoteConfig = std::move(service);
 }
 
 void RemoteConfigSdks::SetInstanceId(std::shared_ptr<IFirebaseInstanceId> service) {
-    std::lock_guard<std::mutex> lock(M());
-    RegisterReset();
-    S().instanceId = std::move(service);
+    Installed& s = S();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.instanceId = std::move(service);
 }
 
 void RemoteConfigSdks::SetAddress(std::string url) {
-    std::lock_guard<std::mutex> lock(M());
-    RegisterReset();
-    S().address = std::move(url);
+    Installed& s = S();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.address = std::move(url);
 }
 
 void RemoteConfigSdks::SetAddressOverride(std::string url) {
-    std::lock_guard<std::mutex> lock(M());
-    RegisterReset();
-    S().addressOverride = std::move(url);
+    Installed& s = S();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.addressOverride = std::move(url);
 }
 
 std::string RemoteConfigSdks::Address() {
-    std::lock_guard<std::mutex> lock(M());
-    return S().addressOverride.empty() ? S().address : S().addressOverride;
+    Installed& s = S();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.addressOverride.empty() ? s.address : s.addressOverride;
 }
 
 }  // namespace platform
