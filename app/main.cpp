@@ -19,6 +19,8 @@
 #include "game/GameApp.h"
 #include "platform/ads/DesktopMaxSdk.h"
 #include "platform/consent/ConsentPlugin.h"
+#include "platform/http/HttpClient.h"
+#include "platform/remoteconfig/RemoteConfig.h"
 #include "platform/url/UrlOpener.h"
 
 namespace {
@@ -29,7 +31,7 @@ const char* kDefaultScene = game::GameScene;
 const char* kLegacyDataFolder = "com.zentrik.ropehero";
 
 struct Options {
-    std::string dataDir, screenshot, scene = kDefaultScene, ads = "fill", region;
+    std::string dataDir, screenshot, scene = kDefaultScene, ads = "fill", region, remoteConfigUrl, caFile;
     int width = 540, height = 960, frames = -1;
     bool headless = false, help = false;
 };
@@ -45,6 +47,10 @@ const char* kHelp =
     "  --ads MODE          release builds: the desktop ad stand-in fills, fails, is slow (8 s) or\n"
     "                      never answers loads: fill|fail|slow|never (default fill)\n"
     "  --region XX         the device's country code (default: from LC_ALL, LC_MESSAGES or LANG)\n"
+    "  --remote-config-url URL  fetch remote configuration from URL (https only; default: the\n"
+    "                      address in Settings/RemoteConfigManager, empty there: defaults only)\n"
+    "  --ca-file FILE      trust the CA certificates in FILE (PEM) for HTTPS instead of the\n"
+    "                      system's; peers are always verified\n"
     "  --help              list the options\n";
 
 bool ParseInt(const std::string& s, int& out) {
@@ -87,6 +93,14 @@ bool Parse(std::vector<std::string>& args, Options& o, std::string& error) {
                 error = "--region " + o.region + ": expected a two-letter country code such as DE";
                 return false;
             }
+        } else if (a == "--remote-config-url") {
+            if (!value(o.remoteConfigUrl)) return false;
+            if (o.remoteConfigUrl.rfind("https://", 0) != 0) {
+                error = "--remote-config-url " + o.remoteConfigUrl + ": expected an https:// address";
+                return false;
+            }
+        } else if (a == "--ca-file") {
+            if (!value(o.caFile)) return false;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!ParseInt(v, o.frames) || o.frames < 0) {
@@ -219,6 +233,8 @@ int main(int argc, char** argv) {
     engine::Application::SetUrlOpener(platform::DesktopUrlOpener::Opener());
     platform::DesktopMaxSdk::Install(platform::DesktopMaxSdk::ModeFromName(o.ads));
     if (!o.region.empty()) platform::DeviceRegion::SetOverride(o.region);
+    if (!o.remoteConfigUrl.empty()) platform::RemoteConfigSdks::SetAddressOverride(o.remoteConfigUrl);
+    if (!o.caFile.empty()) platform::HttpClient::SetCaFile(o.caFile);
     zk::RuntimeInitializer::Register();
     game::ApplyGameOptions(gameOptions);
     if (o.headless && !gameOptions.replayFile.empty() && o.screenshot.empty()) {

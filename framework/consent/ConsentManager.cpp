@@ -1,5 +1,7 @@
 #include "framework/consent/ConsentManager.h"
 
+#include "framework/remoteconfig/RemoteConfigManager.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -191,8 +193,7 @@ void ConsentManager::ActivateAnalyticsManager() {
 
 void ConsentManager::ActivateRemoteConfigManager() {
     if (IsSensitiveRegionForQuarvelin() && Consent().ConsentToQuarvelin != Ternary::True) return;
-    // The remote-config A/B-test fetch (RemoteConfigManager::FetchAsyncAndActivateForABTest)
-    // is wired here once the remote-config service is part of the framework.
+    if (RemoteConfigManager::Exists()) RemoteConfigManager::Instance().FetchAsyncAndActivateForABTest();
 }
 
 void ConsentManager::ResumeGame() {

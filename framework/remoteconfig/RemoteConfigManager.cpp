@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/Application.h"
-#include "engine/core/ProcessInstance.h"
 #include "engine/core/Time.h"
 #include "engine/scene/World.h"
 #include "framework/analytics/AnalyticsServices.h"
+#include "framework/consent/SensitiveResion.h"
 #include "framework/core/ApplicationStatusDetector.h"
 #include "framework/core/MainThreadActionContainer.h"
 #include "framework/core/SchedulingExtensions.h"
@@ -21,8 +21,7 @@ namespace {
 
 platform::IRemoteConfig& Service() { return platform::RemoteConfigSdks::RemoteConfig(); }
 
-struct RegionTestSlot {};
-std::function<bool()>& RegionTest() { return engine::ProcessInstance<std::function<bool()>, RegionTestSlot>::Get(); }
+
 
 std::string AgeText(std::chrono::milliseconds age) {
     SerializableTimeSpan span(age);
@@ -69,9 +68,6 @@ RemoteConfigManager::~RemoteConfigManager() {
         ApplicationStatusDetector::Instance()->OnQuit.Unsubscribe(quitToken);
 }
 
-void RemoteConfigManager::SetGoogleSensitiveRegionTest(std::function<bool()> test) { RegionTest() = std::move(test); }
-
-bool RemoteConfigManager::IsInGoogleSensitiveRegion() { return RegionTest() && RegionTest()(); }
 
 void RemoteConfigManager::Init() {
     if (IsInitialized()) return;
@@ -139,7 +135,7 @@ void RemoteConfigManager::FetchAsyncAndActivateFetched(TimeSpan cacheExpiration,
 
 void RemoteConfigManager::Fetch(TimeSpan cacheExpiration, Fetched fetched, TimeSpan timeout) {
     if (!fetched) return;
-    if (!usesInGoogleSensitiveRegion && IsInGoogleSensitiveRegion()) {
+    if (!usesInGoogleSensitiveRegion && SensitiveResion::IsInGoogleSensitiveRegion()) {
         lastFetch = ValuesReport::LastFetch::SensitiveRegion;
         engine::SafeCall("RemoteConfigManager fetch callback", [&] { fetched(Error::SensitiveRegion); });
         return;

@@ -118,9 +118,6 @@ public:
     ValuesReport Report() const;
     TimeSpan GetCacheExpiration() const;
 
-    // The region test of the consent layer; none: no region counts as Google-sensitive.
-    static void SetGoogleSensitiveRegionTest(std::function<bool()> test);
-
     // Read-only views for tools and tests.
     const RemoteConfigDefaults& Defaults() const { return defaults; }
     const std::map<std::string, std::unique_ptr<RemoteConfigBinding>>& Bindings() const { return remoteConfigBindings; }
@@ -142,7 +139,6 @@ private:
     static engine::Routine Deadline(std::shared_ptr<Request> request, double seconds);
     void Deliver(const std::shared_ptr<Request>& request, Error error);
     void AddFetchedForABTest(FetchedEventHandler handler) { onFetchedForABTest.Subscribe(std::move(handler)); }
-    static bool IsInGoogleSensitiveRegion();
 
     RemoteConfigDefaults defaults;
     std::map<std::string, std::unique_ptr<RemoteConfigBinding>> remoteConfigBindings;

@@ -2,6 +2,7 @@
 
 #include "RemoteConfigTestBase.h"
 #include "engine/core/Time.h"
+#include "platform/consent/ConsentPlugin.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(RemoteConfigManagerTest, ActivationAfterAFailedFetchStillActivatesEarlier
 }
 
 TEST_F(RemoteConfigManagerTest, SensitiveRegionIsReportedInsideTheCallWithoutARequest) {
-    RemoteConfigManager::SetGoogleSensitiveRegionTest([] { return true; });
+    platform::DeviceRegion::SetOverride("CN");
     StartAnalytics();
     Rc().usesInGoogleSensitiveRegion = false;
     Rc().FetchAsync(Recorder());
@@ -124,7 +125,7 @@ TEST_F(RemoteConfigManagerTest, SensitiveRegionIsReportedInsideTheCallWithoutARe
     host->RunFrames(2);
     EXPECT_EQ(reports, (std::vector<Error>{Error::SensitiveRegion, Error::None}));
     EXPECT_EQ(sim->fetches.size(), 1u);
-    RemoteConfigManager::SetGoogleSensitiveRegionTest(nullptr);
+    platform::DeviceRegion::SetOverride("");
 }
 
 TEST_F(RemoteConfigManagerTest, CacheExpirationIsZeroInDevelopmentBuilds) {
