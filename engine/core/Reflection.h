@@ -370,6 +370,25 @@ struct IsReferenceType<T*, std::enable_if_t<IsSceneReference<T>>> : std::true_ty
 template <class T>
 struct IsReferenceType<std::vector<T*>, std::enable_if_t<IsSceneReference<T>>> : std::true_type {};
 
+// Shared records: a reflected record that several holders keep (read into a new object;
+// null is none).
+template <class T>
+struct JsonTraits<std::shared_ptr<T>, std::enable_if_t<IsReflected<T>::value && !std::is_abstract_v<T>>> {
+    static void Read(const Json& j, std::shared_ptr<T>& v, ReadContext& c) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        auto fresh = std::make_shared<T>();
+        ReadReflected(TypeOf<T>(), fresh.get(), j, c);
+        v = std::move(fresh);
+    }
+    static void Write(const std::shared_ptr<T>& v, Json& out) {
+        if (v) WriteReflected(TypeOf<T>(), v.get(), out);
+        else out = Json();
+    }
+};
+
 // ---- the table ----
 
 template <class T>

@@ -12,6 +12,7 @@
 #include "framework/debug/DevelopmentOverlay.h"
 #include "framework/store/RateDialog.h"
 #include "framework/store/RateStar.h"
+#include "framework/skins/SkinSelector.h"
 #include "framework/ui/FrameworkUITypes.h"
 
 namespace zk {
@@ -33,6 +34,7 @@ void RegisterFrameworkTypes() {
     engine::ComponentRegistry::Register<CrossPromotionAdPlayer>();
     engine::ComponentRegistry::Register<DevelopmentOverlay>();
     engine::Resources::RegisterAssetType<CrossPromotionAdSettings>();
+    RegisterSkinTypes();
 }
 
 }  // namespace zk
