@@ -46,6 +46,12 @@ void Selectable::ApplyState(bool instant) {
         transform().SetLocalScale(s == SelectionState::Pressed ? baseScale_ * pressedScale : baseScale_);
 }
 
+void Selectable::SetColors(const ColorBlock& c) {
+    colors = c;
+    shownOnce_ = false;
+    if (isActiveAndEnabled()) ApplyState(true);
+}
+
 // States also follow interactable switches made from code or canvas groups.
 void Selectable::Update() { ApplyState(false); }
 

@@ -56,6 +56,9 @@ public:
     // Interactable and not switched off by a canvas group.
     bool IsInteractable() const;
     void SetInteractable(bool on) { interactable = on; }
+    // Replaces the colour block and shows the current state in its colour at once (writing
+    // `colors` directly shows only from the next change of state).
+    void SetColors(const ColorBlock& c);
     SelectionState currentState() const;
 
     void OnPointerEnter(PointerEventData& e) override;

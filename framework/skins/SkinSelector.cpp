@@ -2,7 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/PersistentCall.h"
+#include "framework/achievements/AchievementManager.h"
 #include "framework/skins/SkinManager.h"
 #include "framework/ui/InputUtility.h"
 
@@ -41,9 +43,11 @@ void SkinItem::Refresh() {
         } else {
             c1 = c2 = selector->UnavailableColor();
         }
-        thumbnail->colors.normalColor = c1;
-        thumbnail->colors.highlightedColor = c1;
-        thumbnail->colors.pressedColor = c2;
+        engine::ColorBlock block = thumbnail->colors;
+        block.normalColor = c1;
+        block.highlightedColor = c1;
+        block.pressedColor = c2;
+        thumbnail->SetColors(block);
     }
     if (selectedMark) selectedMark->SetActive(skin->IsSelected());
     if (newMark) newMark->SetActive(skin->IsNew());
@@ -58,6 +62,11 @@ void SkinItem::OnLongPressButton() {
 
 void SkinSelectorDialog::Show(Skin* skin) {
     gameObject().SetActive(true);
+    shown = skin;
+    if (buyButton) {
+        auto* item = skin ? dynamic_cast<PayCoinAchievement*>(skin->Achievement().get()) : nullptr;
+        buyButton->SetActive(item && !item->IsUnlocked());
+    }
     if (!skin) return;
     if (thumbnail) thumbnail->sprite = skin->Thumbnail();
     if (label) label->text = skin->GetAchievementText();
@@ -73,6 +82,17 @@ void SkinSelectorDialog::Show(Skin* skin) {
 
 void SkinSelectorDialog::Hide() { gameObject().SetActive(false); }
 
+void SkinSelectorDialog::OnClickBuyButton() {
+    auto* item = shown ? dynamic_cast<PayCoinAchievement*>(shown->Achievement().get()) : nullptr;
+    if (!item) return;
+    if (!AchievementManager::Instance().TryPurchaseAchievement(item)) {
+        if (label) label->text = "Not enough coins";
+        return;
+    }
+    Hide();
+    if (selector) selector->OnClickSkin(shown);
+}
+
 void SkinSelector::AwakeValidly() { InputUtility::CreateEventSystem(dragThreshold); }
 
 void SkinSelector::Show() {
@@ -83,7 +103,10 @@ void SkinSelector::Show() {
 void SkinSelector::Hide() { gameObject().SetActive(false); }
 
 void SkinSelector::Init() {
-    if (dialog) dialog->Hide();
+    if (dialog) {
+        dialog->selector = this;
+        dialog->Hide();
+    }
     skinGroups = SkinManager::Instance().GetSkinGroups();
     if (skinGroups.empty()) return;
     currentSkinGroup = nullptr;
@@ -149,6 +172,9 @@ void SkinSelector::CreateSkinItems(SkinGroup* group) {
         }
     }
     if (scroll && selectedIndex >= 0 && group->Skins.size() >= 2) {
+        // Lay the new items out now, so the position is measured against them.
+        if (skinsContent)
+            if (auto* layout = skinsContent->GetComponent<engine::LayoutGroup>()) layout->LayoutNow();
         float t = static_cast<float>(selectedIndex) / static_cast<float>(group->Skins.size() - 1);
         // A vertical list runs from the top (1) down, so its first skin is at 1.
         if (scroll->horizontal)
@@ -196,6 +222,8 @@ void RegisterSkinTypes() {
     MethodRegistry::Register<SkinGroupItem>("OnClickButton", [](SkinGroupItem& i) { i.OnClickButton(); });
     MethodRegistry::Register<SkinItem>("OnClickButton", [](SkinItem& i) { i.OnClickButton(); });
     MethodRegistry::Register<SkinItem>("OnLongPressButton", [](SkinItem& i) { i.OnLongPressButton(); });
+    MethodRegistry::Register<SkinSelectorDialog>("OnClickBuyButton",
+                                                 [](SkinSelectorDialog& d) { d.OnClickBuyButton(); });
 }
 
 }  // namespace zk

@@ -78,17 +78,26 @@ public:
         t.Field("thumbnail", &SkinSelectorDialog::thumbnail);
         t.Field("label", &SkinSelectorDialog::label);
         t.Field("gauge", &SkinSelectorDialog::gauge);
+        t.Field("buyButton", &SkinSelectorDialog::buyButton);
     }
     unsigned UsedCallbacks() const override { return 0; }
 
     // The skin's picture and achievement text; the gauge shows the achievement's progress
     // and is hidden for a default skin.
+    // For a shop skin still for sale the buy button shows as well.
     void Show(Skin* skin);
     void Hide();
+    // Pays the shown shop skin's price and wears it; a balance too low says so.
+    void OnClickBuyButton();
 
     engine::Image* thumbnail = nullptr;
     engine::Text* label = nullptr;
     Gauge* gauge = nullptr;
+    engine::GameObject* buyButton = nullptr;  // optional
+    SkinSelector* selector = nullptr;
+
+private:
+    Skin* shown = nullptr;
 };
 
 class SkinSelector : public SingletonComponent<SkinSelector> {
