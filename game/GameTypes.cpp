@@ -9,6 +9,7 @@
 #include "game/PauseMenu.h"
 #include "game/PinMotion.h"
 #include "game/PlayFeedback.h"
+#include "game/PlayerLooks.h"
 #include "game/ResultDisplay.h"
 #include "game/Blade.h"
 #include "game/RopeFixing.h"
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
     using engine::ComponentRegistry;
     ComponentRegistry::Register<StageManager>();
     ComponentRegistry::Register<StageRun>();
+    ComponentRegistry::Register<PlayerLooks>();
     ComponentRegistry::Register<Blade>();
     ComponentRegistry::Register<RopeFloor>();
     ComponentRegistry::Register<ResultDisplay>();

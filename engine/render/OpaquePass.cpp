@@ -12,6 +12,7 @@
 #include "engine/scene/World.h"
 #ifdef ZK_HAVE_ROPE
 #include "engine/rope/ExtrudedRopeRenderer.h"
+#include "engine/render/RopeLook.h"
 #endif
 
 namespace engine {
@@ -113,20 +114,27 @@ void Renderer::DrawRopes(const CameraView&) {
         GpuMesh& g = Upload(m);
         Color c = rr->color();
         if (c.a <= 0) c = {1.0f, 0.78f, 0.32f, 1};
+        const RopeLook* look = rr->GetComponent<RopeLook>();
+        const Material* mat = look ? look->material : nullptr;
+        if (mat) c = mat->color;
+        const Texture* tex = mat ? mat->texture : nullptr;
         Mat4 model;
         float nm[9];
         NormalMatrix(model, nm);
         glUseProgram(lit_.id);
         glUniformMatrix4fv(lit_.U("uModel"), 1, GL_FALSE, model.m);
         glUniformMatrix3fv(lit_.U("uNormalMat"), 1, GL_FALSE, nm);
-        glUniform4f(lit_.U("uUVST"), 1, 1, 0, 0);
+        if (mat)
+            glUniform4f(lit_.U("uUVST"), mat->tiling.x, mat->tiling.y, mat->offset.x, mat->offset.y);
+        else
+            glUniform4f(lit_.U("uUVST"), 1, 1, 0, 0);
         glUniform4f(lit_.U("uColor"), c.r, c.g, c.b, 1);
         glUniform1f(lit_.U("uSpec"), 0.3f);
         glUniform1f(lit_.U("uRim"), 0.15f);
         glUniform1i(lit_.U("uUnlit"), 0);
-        glUniform1i(lit_.U("uStripes"), 1);
-        glUniform1i(lit_.U("uTextured"), 0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(nullptr));
+        glUniform1i(lit_.U("uStripes"), tex ? 0 : 1);
+        glUniform1i(lit_.U("uTextured"), tex ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(tex));
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
         glUniform1i(lit_.U("uStripes"), 0);

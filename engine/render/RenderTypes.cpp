@@ -7,6 +7,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RopeLook.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/World.h"
 
@@ -19,6 +20,7 @@ void RegisterRenderTypes() {
     ComponentRegistry::Register<SpriteRenderer>();
     ComponentRegistry::Register<ParticleSystem>();
     ComponentRegistry::Register<Animator>();
+    ComponentRegistry::Register<RopeLook>();
     Resources::RegisterAssetType<Mesh>(LoadMeshAsset);
     Resources::RegisterAssetType<Texture>(LoadTextureAsset);
     Resources::RegisterAssetType<Font>(LoadFontAsset);
