@@ -1,7 +1,6 @@
 #include "game/PlayerLooks.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/ProcessInstance.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RopeLook.h"
 #include "engine/rope/ExtrudedRopeRenderer.h"
@@ -14,22 +13,10 @@
 
 namespace game {
 
-namespace {
-// One login per launch, however often the scene is loaded.
-struct LaunchLogin {
-    bool done = false;
-};
-}  // namespace
-
 void PlayerLooks::Awake() {
     engine::MethodRegistry::Register<PlayerLooks>("ShowSkins", [](PlayerLooks& p) { p.ShowSkins(); });
-    // The achievement manager first, so the login's check reaches it.
+    // Up already when the framework's start-up ran; here for scenes loaded without it.
     zk::AchievementManager::Instance();
-    auto& login = engine::ProcessInstance<LaunchLogin>::Get();
-    if (!login.done) {
-        login.done = true;
-        zk::UserDataManager::Instance().Login();
-    }
     // What the player wears unchosen (the defaults) counts as chosen, so it is not new.
     auto& skins = zk::SkinManager::Instance();
     for (const char* part : {RopePart, EnemyPart})

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
+#include "framework/achievements/AchievementManager.h"
 #include "framework/consent/ConsentManager.h"
 #include "framework/crosspromotion/CrossPromotionAdManager.h"
 #include "framework/debug/DevelopmentOverlay.h"
@@ -31,6 +32,8 @@ std::vector<RuntimeInitializer::Step> RuntimeInitializer::Steps() {
          [] {
              if (CrossPromotionAdManager::Exists()) CrossPromotionAdManager::Instance().Init();
          }},
+        // Before the login, whose login-day check it answers.
+        {"AchievementManager", [] { AchievementManager::Instance().Init(); }},
         {"UserDataManager.Login", [] { UserDataManager::Instance().Login(); }},
     };
 }
