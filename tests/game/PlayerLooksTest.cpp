@@ -2,9 +2,6 @@
 // selected skin is worn at once, by every stage built later, and after a restart.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "engine/core/PlayerPrefs.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RopeLook.h"
@@ -81,10 +78,8 @@ TEST_F(PlayerLooksTest, SelectedSkinsAreWornAtOnceAndAfterARestart) {
 }
 
 TEST_F(PlayerLooksTest, AClearEarnsCoinsAndTheBestLevel) {
-    const char* c = std::getenv("ZK_CONTENT_DIR");
-    auto dir = std::filesystem::path(c ? c : ZK_DEFAULT_CONTENT_DIR) / "replays";
     std::string error;
-    auto replay = LoadReplayFile(dir / "stage03.json", &error);
+    auto replay = LoadReplayFile(testing::ReplayDir() / "stage03.json", &error);
     ASSERT_TRUE(replay) << error;
     ReplayOutcome r = PlayReplayHeadless(*host, *replay, 3);
     ASSERT_EQ(r.state, 1);
