@@ -4,8 +4,7 @@
 // group (a default and one unlocked by ten plays).
 #include <string>
 
-#include "engine/render/RenderTypes.h"
-#include "engine/ui/UITypes.h"
+#include "engine/EngineTypes.h"
 #include "framework/core/FrameworkTypes.h"
 #include "framework/skins/SkinManager.h"
 #include "tests/framework/achievements/AchievementFixture.h"
@@ -16,9 +15,7 @@ class SkinFixture : public AchievementFixture {
 protected:
     void SetUp() override {
         AchievementFixture::SetUp();
-        engine::RegisterContentAssetTypes();
-        engine::RegisterRenderTypes();
-        engine::RegisterUITypes();
+        engine::RegisterEngineTypes();
         zk::RegisterFrameworkTypes();
         Asset("Settings/AchievementManager", R"({"achievements":[
             {"achievementType":2,"compare":4,"value":10},

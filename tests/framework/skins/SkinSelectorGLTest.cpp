@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "engine/ui/UITypes.h"
+#include "engine/EngineTypes.h"
 #include "framework/achievements/AchievementManager.h"
 #include "framework/core/FrameworkTypes.h"
 #include "framework/skins/SkinManager.h"
@@ -21,8 +21,7 @@ protected:
         GLTest::SetUp();
         if (IsSkipped()) return;
         sims = std::make_unique<platform::SimulatedAnalytics>();
-        engine::RegisterContentAssetTypes();
-        engine::RegisterUITypes();
+        engine::RegisterEngineTypes();
         zk::RegisterFrameworkTypes();
         engine::World::Current().SetRenderCallback([this] { gl->Render(); });
     }
