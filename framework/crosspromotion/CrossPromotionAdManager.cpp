@@ -1,26 +1,14 @@
 #include "framework/crosspromotion/CrossPromotionAdManager.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 
 #include "engine/core/Application.h"
 #include "engine/core/Random.h"
+#include "engine/core/Url.h"
 #include "framework/core/MainThreadActionContainer.h"
 #include "platform/advertising/AdvertisingIdentifier.h"
 
 namespace zk {
-
-namespace {
-
-std::string PercentEncoded(const std::string& value) {
-    if (value.empty()) return value;
-    std::unique_ptr<char, decltype(&curl_free)> out(
-        curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size())), &curl_free);
-    return out ? std::string(out.get()) : std::string();
-}
-
-}  // namespace
 
 const std::string& CrossPromotionAdSetting::ClickLink() const {
     return engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer ? IOSClickLink : AndroidClickLink;
@@ -70,9 +58,9 @@ std::optional<CrossPromotionAdSetting> CrossPromotionAdManager::GetNextAvailable
 }
 
 std::string CrossPromotionAdManager::TrackingAddress(const std::string& link) const {
-    return link + "?advertising_id=" + PercentEncoded(advertisingId) +
-           "&bundle_id=" + PercentEncoded(engine::Application::identifier()) +
-           "&platform=" + PercentEncoded(platformString);
+    return link + "?advertising_id=" + engine::EscapeUrlComponent(advertisingId) +
+           "&bundle_id=" + engine::EscapeUrlComponent(engine::Application::identifier()) +
+           "&platform=" + engine::EscapeUrlComponent(platformString);
 }
 
 }  // namespace zk
