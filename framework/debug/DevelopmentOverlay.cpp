@@ -10,10 +10,14 @@
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "framework/achievements/AchievementManager.h"
 #include "framework/ads/AdManager.h"
 #include "framework/analytics/AnalyticsAdapter.h"
 #include "framework/consent/ConsentManager.h"
+#include "framework/remoteconfig/RemoteConfigManager.h"
+#include "framework/skins/SkinManager.h"
 #include "platform/consent/ConsentPlugin.h"
+#include "platform/remoteconfig/RemoteConfig.h"
 
 namespace zk {
 
@@ -56,6 +60,67 @@ void AdsSection(std::ostringstream& out) {
         if (!condition) continue;
         out << "  " << key << ": " << condition->ToString() << " -> "
             << (condition->IsSatisfied() ? "passes" : "blocks") << "\n";
+    }
+}
+
+const char* SourceOf(platform::ValueSource s) {
+    switch (s) {
+        case platform::ValueSource::Remote: return "remote";
+        case platform::ValueSource::Default: return "default";
+        default: return "static";
+    }
+}
+
+// Long values (JSON documents) would push everything else off the panel.
+std::string Clipped(const std::string& text, size_t limit = 40) {
+    return text.size() <= limit ? text : text.substr(0, limit - 3) + "...";
+}
+
+void RemoteConfigSection(std::ostringstream& out) {
+    RemoteConfigManager* config = RemoteConfigManager::FindInstance();
+    if (!config) {
+        out << "REMOTE CONFIG  (not started)\n";
+        return;
+    }
+    out << "REMOTE CONFIG  " << config->Report().Describe() << "\n";
+    const platform::IRemoteConfig& service = platform::RemoteConfigSdks::RemoteConfig();
+    for (const std::string& key : service.Keys()) {
+        const platform::RemoteConfigValue v = service.GetValue(key);
+        out << "  " << key << " = " << Clipped(v.StringValue) << "  (" << SourceOf(v.Source) << ")\n";
+    }
+}
+
+void AchievementsSection(std::ostringstream& out) {
+    AchievementManager* achievements = AchievementManager::FindInstance();
+    if (!achievements) {
+        out << "ACHIEVEMENTS  (not started)\n";
+        return;
+    }
+    size_t unlocked = 0;
+    for (const auto& a : achievements->Achievements())
+        if (a && a->IsUnlocked()) ++unlocked;
+    out << "ACHIEVEMENTS  " << unlocked << " of " << achievements->Achievements().size() << " unlocked, "
+        << achievements->Data().UnlockedAchievementKeys.size() << " keys stored\n";
+    for (const auto& a : achievements->Achievements()) {
+        if (!a) continue;
+        out << "  " << (a->IsUnlocked() ? "[x] " : "[ ] ") << (a->key.empty() ? a->ClassName() : a->key) << "  "
+            << a->GetRatioText() << "\n";
+    }
+}
+
+void SkinsSection(std::ostringstream& out) {
+    SkinManager* skins = SkinManager::FindInstance();
+    if (!skins) {
+        out << "SKINS  (not started)\n";
+        return;
+    }
+    out << "SKINS  " << skins->Data().Selected.size() << " selected, " << skins->Data().Used.size()
+        << " used stored\n";
+    for (const auto& group : skins->GetSkinGroups()) {
+        if (!group) continue;
+        const Skin* selected = skins->GetSelectedSkin(group->Part);
+        out << "  " << group->Part << ": " << (selected ? selected->Name() : std::string("none")) << "  available "
+            << group->GetAvailableRatioText() << (group->ContainsNew() ? "  new" : "") << "\n";
     }
 }
 
@@ -108,6 +173,9 @@ std::string DevelopmentOverlay::Report() {
     std::ostringstream out;
     ConsentSection(out);
     AdsSection(out);
+    RemoteConfigSection(out);
+    AchievementsSection(out);
+    SkinsSection(out);
     AnalyticsSection(out);
     return out.str();
 }

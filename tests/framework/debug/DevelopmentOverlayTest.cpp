@@ -1,9 +1,13 @@
 // The development overlay reads the services' state and changes nothing; F1 shows it.
 #include "engine/core/Input.h"
 #include "engine/render/Renderer.h"
+#include "framework/achievements/AchievementManager.h"
 #include "framework/analytics/AnalyticsAdapter.h"
 #include "framework/analytics/DefaultEventKeys.h"
 #include "framework/debug/DevelopmentOverlay.h"
+#include "framework/remoteconfig/RemoteConfigManager.h"
+#include "framework/skins/SkinManager.h"
+#include "platform/remoteconfig/SimulatedRemoteConfig.h"
 #include "tests/framework/ads/AdsTestBase.h"
 
 namespace zk::testing {
@@ -29,6 +33,11 @@ TEST_F(DevelopmentOverlayTest, TheReportLooksWithoutStartingAnything) {
     EXPECT_NE(before.find("(not started)"), std::string::npos);
     EXPECT_EQ(ConsentManager::FindInstance(), nullptr);
     EXPECT_EQ(AdManager::FindInstance(), nullptr);
+    for (const char* section : {"REMOTE CONFIG  (not started)", "ACHIEVEMENTS  (not started)", "SKINS  (not started)"})
+        EXPECT_NE(before.find(section), std::string::npos) << section;
+    EXPECT_EQ(RemoteConfigManager::FindInstance(), nullptr);
+    EXPECT_EQ(AchievementManager::FindInstance(), nullptr);
+    EXPECT_EQ(SkinManager::FindInstance(), nullptr);
 
     StartAds();
     Pump(2);
@@ -46,6 +55,26 @@ TEST_F(DevelopmentOverlayTest, TheReportLooksWithoutStartingAnything) {
     // No id, key or consent value of the settings reaches the overlay.
     EXPECT_EQ(after.find("max-inter"), std::string::npos);
     EXPECT_EQ(after.find("sdk-key"), std::string::npos);
+}
+
+TEST_F(DevelopmentOverlayTest, ValuesShowTheirSourceAndRecordsTheirState) {
+    auto config = std::make_shared<platform::SimulatedRemoteConfig>();
+    platform::RemoteConfigSdks::SetRemoteConfig(config);
+    RemoteConfigManager::Instance();
+    config->store.SetDefaults({{"lives", int64_t{3}}});
+    config->store.SetFetched({{"greeting", "hello"}, {"layout", std::string(100, 'x')}}, platform::FetchOrigin::Server,
+                             engine::Clock::Now());
+    config->store.Activate();
+    AchievementManager::Instance();
+    SkinManager::Instance();
+
+    const std::string report = DevelopmentOverlay::Report();
+    EXPECT_NE(report.find("  lives = 3  (default)\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  greeting = hello  (remote)\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find(std::string(41, 'x')), std::string::npos) << "long values are clipped";
+    EXPECT_NE(report.find("ACHIEVEMENTS  0 of "), std::string::npos) << report;
+    EXPECT_NE(report.find("[ ] TotalGames_GTE_3"), std::string::npos) << report;
+    EXPECT_NE(report.find("  Rope: RopeClassic  available 1/"), std::string::npos) << report;
 }
 
 TEST_F(DevelopmentOverlayTest, F1TogglesItInDevelopmentBuildsOnly) {
