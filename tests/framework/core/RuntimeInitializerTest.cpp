@@ -1,6 +1,8 @@
 // The start-up sequence: its order, the optional steps, and a step that fails.
+#include "framework/achievements/AchievementManager.h"
 #include "framework/core/RuntimeInitializer.h"
 #include "framework/crosspromotion/CrossPromotionAdManager.h"
+#include "framework/notification/ReengagementNotificationManager.h"
 #include "framework/user/UserDataManager.h"
 #include "tests/framework/ads/AdsTestBase.h"
 
@@ -46,6 +48,39 @@ TEST_F(RuntimeInitializerTest, AMissingOptionalAssetSkipsItsStepAndCreatesNothin
     EXPECT_TRUE(ConsentManager::Instance().IsInitialized() || ConsentManager::Instance().IsInitializing());
     EXPECT_FALSE((engine::ProcessInstance<CrossPromotionAdManager, SettingsObject<CrossPromotionAdManager>>::Exists()));
     EXPECT_EQ(UserDataManager::Instance().GetTotalLoginDays(), 1);
+}
+
+TEST_F(RuntimeInitializerTest, EveryStepRunsWithItsAssetAndTheNextDaysLaunchUnlocksTheLoginAchievement) {
+    auto launch = [&](const engine::LocalDate& day) {
+        if (max) max->Drain();
+        engine::ResetRegistry::ResetAll();
+        RegisterTypes();
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        max = std::make_shared<platform::SimulatedMaxSdk>();
+        platform::AdsSdks::SetMax(max);
+        plugin = std::make_shared<platform::SimulatedConsentPlugin>();
+        platform::ConsentPlugins::SetPlugin(plugin);
+        Settings(kAdSettings);
+        engine::Clock::SetFake(engine::Clock::FromLocal(day));
+        RuntimeInitializer::InitializeBeforeSceneLoad();
+    };
+    DecidedConsent();
+    launch({2026, 3, 9, 10, 0, 0});
+    EXPECT_NE(ReengagementNotificationManager::FindInstance(), nullptr);
+    EXPECT_NE(CrossPromotionAdManager::FindInstance(), nullptr);
+    ASSERT_NE(AchievementManager::FindInstance(), nullptr);
+    auto loginDays = AchievementManager::Instance().Find("TotalLoginDays_GTE_2");
+    ASSERT_NE(loginDays, nullptr) << "the authored list has the two-day achievement";
+    EXPECT_FALSE(loginDays->IsUnlocked());
+    engine::PlayerPrefs::Save();
+
+    launch({2026, 3, 10, 9, 0, 0});
+    EXPECT_EQ(UserDataManager::Instance().GetTotalLoginDays(), 2);
+    loginDays = AchievementManager::Instance().Find("TotalLoginDays_GTE_2");
+    ASSERT_NE(loginDays, nullptr);
+    EXPECT_TRUE(loginDays->IsUnlocked()) << "the login's own check sees the second day";
+    const auto& stored = AchievementManager::Instance().Data().UnlockedAchievementKeys;
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "TotalLoginDays_GTE_2"), stored.end());
 }
 
 TEST_F(RuntimeInitializerTest, TheFirstComponentOfTheFirstSceneSeesTheLaunchCounted) {
