@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "framework/core/ApplicationStatusDetector.h"
+#include "framework/remoteconfig/RemoteConfigManager.h"
 #include "framework/storage/IOUtility.h"
 #include "platform/notifications/Notifications.h"
 
@@ -57,6 +58,7 @@ void ReengagementNotificationManager::InitializePackage(std::function<void()> on
 void ReengagementNotificationManager::LoadReengagementNotifications() {
     reengagementConfig.reset();
     Unsubscribe();
+    ++loads;
     if (engine::Application::isDevelopmentBuild() && modeInDevelopmentBuild == Mode::DefaultJson) {
         ValidateReengagementRemoteConfig(ReengagementRemoteConfig::Parse(defaultReengagementRemoteConfigJson), false);
         return;
@@ -65,10 +67,19 @@ void ReengagementNotificationManager::LoadReengagementNotifications() {
 }
 
 void ReengagementNotificationManager::LoadFromRemoteConfig() {
-    engine::Log::Warning(
-        "ReengagementNotificationManager: remote configuration is not available in this build; the default JSON is "
-        "used");
-    ValidateReengagementRemoteConfig(ReengagementRemoteConfig::Parse(defaultReengagementRemoteConfigJson), false);
+    // Only the latest load may keep its answer: an earlier one still fetching would
+    // otherwise subscribe a second time.
+    const int load = loads;
+    std::weak_ptr<bool> life = alive;
+    RemoteConfigManager::Instance().FetchAsyncAndActivateFetched([this, life, load](bool) {
+        if (!life.lock() || load != loads) return;
+        auto config = RemoteConfigManager::Instance().GetJson<ReengagementRemoteConfig>(ReengagementRemoteConfigKey);
+        if (!config) {
+            ShowLog("No reengagement configuration in remote config; the default JSON is used.");
+            config = ReengagementRemoteConfig::Parse(defaultReengagementRemoteConfigJson);
+        }
+        ValidateReengagementRemoteConfig(config, false);
+    });
 }
 
 bool ReengagementNotificationManager::ValidateReengagementRemoteConfig(std::shared_ptr<ReengagementRemoteConfig> config,

@@ -63,6 +63,7 @@ private:
 
     std::shared_ptr<ReengagementRemoteConfig> reengagementConfig;
     engine::EventToken suspendToken = 0, resumeToken = 0;
+    int loads = 0;  // counts loads, so a remote answer for an earlier one is dropped
     // Callbacks that may come after this manager is gone check it is still alive.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -13,7 +13,7 @@ std::shared_ptr<ReengagementRemoteConfig> ReengagementRemoteConfig::Parse(const 
     engine::ReadContext ctx;
     ctx.file = "reengagement";
     engine::FromJsonValue(*j, *config, &ctx);
-    config->json = text;
+    config->SetSource(text, "");
     return config;
 }
 

@@ -7,28 +7,27 @@
 #include <vector>
 
 #include "framework/notification/ReengagementNotification.h"
+#include "framework/remoteconfig/RemoteConfigJson.h"
 
 namespace zk {
 
-class ReengagementRemoteConfig {
+class ReengagementRemoteConfig : public RemoteConfigJson {
 public:
+    ReengagementRemoteConfig() = default;
+
     std::vector<ReengagementNotification> notifications;
 
     static void Reflect(engine::TypeTable<ReengagementRemoteConfig>& t) {
+        t.Base<RemoteConfigJson>();
         t.Field("notifications", &ReengagementRemoteConfig::notifications);
     }
-    // Nothing when the text is not a JSON object; members of the wrong type are logged
-    // and read as empty.
+    // Reads the authored default text. Nothing when it is not a JSON object; members of the
+    // wrong type are logged and read as empty.
     static std::shared_ptr<ReengagementRemoteConfig> Parse(const std::string& text);
 
     // The notifications whose members check out and whose first occurrence is still to
     // come, in array order.
     std::vector<ReengagementNotification*> GetValidNotifications();
-    // The text the configuration was read from.
-    const std::string& Json() const { return json; }
-
-private:
-    std::string json;
 };
 
 }  // namespace zk

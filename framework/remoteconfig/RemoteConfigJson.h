@@ -28,6 +28,12 @@ public:
     static void Reflect(engine::TypeTable<RemoteConfigJson>&) {}
 
 protected:
+    // For records also read from elsewhere (an authored default text): what they were read from.
+    void SetSource(std::string text, std::string key) {
+        json = std::move(text);
+        configKey = std::move(key);
+    }
+
     RemoteConfigJson() = default;
     RemoteConfigJson(const RemoteConfigJson&) = default;
     RemoteConfigJson& operator=(const RemoteConfigJson&) = default;

@@ -180,9 +180,7 @@ std::shared_ptr<T> RemoteConfigManager::GetJson(const std::string& key, std::sha
     engine::ReadContext context;
     context.file = "remote config \"" + key + "\"";
     if (!engine::FromJsonValue(*j, *result, &context)) return defaultValue;
-    RemoteConfigJson& base = *result;
-    base.json = text;
-    base.configKey = key;
+    static_cast<RemoteConfigJson&>(*result).SetSource(text, key);
     return result;
 }
 
