@@ -53,6 +53,10 @@ const char* kHelp =
     "                      system's; peers are always verified\n"
     "  --help              list the options\n";
 
+const char* kHelpFooter =
+    "In a development build, remote-config-overrides.json in the data folder (a JSON object of\n"
+    "key-value pairs) wins over the fetched remote configuration.\n";
+
 bool ParseInt(const std::string& s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
@@ -189,6 +193,7 @@ int main(int argc, char** argv) {
     if (o.help) {
         std::printf(kHelp, kDefaultScene);
         std::printf("%s", game::GameOptionsHelp().c_str());
+        std::printf("%s", kHelpFooter);
         return 0;
     }
     engine::Log::SetStderr(true);
