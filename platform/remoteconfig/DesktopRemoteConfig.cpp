@@ -56,11 +56,17 @@ std::string CacheText(const CacheEntry& e) {
 
 }  // namespace
 
+struct DesktopRemoteConfig::Download {
+    std::string url;
+    std::vector<std::function<void(FetchResult)>> waiting;  // told once it ends
+};
+
 struct DesktopRemoteConfig::Shared {
     RemoteConfigStore store;
-    std::mutex mutex;  // guards cache and settings
+    std::mutex mutex;  // guards cache, settings and download
     std::optional<CacheEntry> cache;
     RemoteConfigSettings settings;
+    std::shared_ptr<Download> download;  // the one running, if any
 };
 
 std::filesystem::path DesktopRemoteConfig::CachePath() {
@@ -112,17 +118,20 @@ void DesktopRemoteConfig::FetchAsync(std::chrono::milliseconds cacheExpiration,
         if (done) done(std::move(r));
     };
     const engine::SystemTime now = engine::Clock::Now();
+    std::optional<FetchResult> cached;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         if (shared_->cache && cacheExpiration.count() > 0) {
             auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - shared_->cache->fetchTime);
             if (age.count() >= 0 && age <= cacheExpiration) {
                 shared_->store.SetFetched(shared_->cache->values, FetchOrigin::Cache, shared_->cache->fetchTime);
-                FetchResult r{TaskStatus::RanToCompletion, FetchOrigin::Cache, "", age};
-                report(r);
-                return;
+                cached = FetchResult{TaskStatus::RanToCompletion, FetchOrigin::Cache, "", age};
             }
         }
+    }
+    if (cached) {  // told outside the lock: the callback may ask this service again
+        report(*cached);
+        return;
     }
     const std::string url = RemoteConfigSdks::Address();
     if (url.empty()) {
@@ -137,6 +146,19 @@ void DesktopRemoteConfig::FetchAsync(std::chrono::milliseconds cacheExpiration,
         report({TaskStatus::Faulted, FetchOrigin::Offline, "the internet is not reachable", {}});
         return;
     }
+    // Callers asking at the same time (the start-up fetches) share one download.
+    std::shared_ptr<Download> download;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->download && shared_->download->url == url) {
+            shared_->download->waiting.push_back(std::move(done));
+            return;
+        }
+        download = std::make_shared<Download>();
+        download->url = url;
+        download->waiting.push_back(std::move(done));
+        shared_->download = download;
+    }
     HttpRequest request;
     request.url = url;
     request.headers = {{"Accept", "application/json"}};
@@ -144,29 +166,39 @@ void DesktopRemoteConfig::FetchAsync(std::chrono::milliseconds cacheExpiration,
     request.maxBodyBytes = MaxDocumentBytes;
     const auto cachePath = CachePath();
     std::shared_ptr<Shared> shared = shared_;
-    HttpClient::Get(std::move(request), [shared, done, now, cachePath](HttpResponse res) {
-        auto finish = [&done](FetchResult r) {
-            if (done) done(std::move(r));
-        };
-        if (res.error == HttpError::Cancelled) return finish({TaskStatus::Canceled, FetchOrigin::Canceled, res.errorText, {}});
-        if (res.error == HttpError::TooLarge)
-            return finish({TaskStatus::Faulted, FetchOrigin::Rejected,
-                           "document larger than " + std::to_string(MaxDocumentBytes) + " bytes", {}});
-        if (res.error != HttpError::None) return finish({TaskStatus::Faulted, FetchOrigin::Network, res.Describe(), {}});
-        if (!res.Succeeded()) return finish({TaskStatus::Faulted, FetchOrigin::Network, "server answered " + res.Describe(), {}});
-        std::string why;
-        auto values = ParseRemoteConfigDocument(res.body, MaxDocumentBytes, &why);
-        if (!values) return finish({TaskStatus::Faulted, FetchOrigin::Rejected, why, {}});
-        CacheEntry entry{*values, now};
+    HttpClient::Get(std::move(request), [shared, download, now, cachePath](HttpResponse res) {
+        const FetchResult result = Accept(*shared, std::move(res), now, cachePath);
+        std::vector<std::function<void(FetchResult)>> waiting;
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
-            shared->cache = entry;
+            waiting.swap(download->waiting);
+            if (shared->download == download) shared->download.reset();
         }
-        if (!engine::WriteFileAtomic(cachePath, CacheText(entry)))
-            engine::Log::Warning(std::string(CacheFileName) + ": not written; the next start fetches again");
-        shared->store.SetFetched(std::move(*values), FetchOrigin::Server, now);
-        finish({TaskStatus::RanToCompletion, FetchOrigin::Server, "", {}});
+        for (auto& done : waiting)
+            if (done) done(result);
     });
+}
+
+FetchResult DesktopRemoteConfig::Accept(Shared& shared, HttpResponse res, engine::SystemTime now,
+                                        const std::filesystem::path& cachePath) {
+    if (res.error == HttpError::Cancelled) return {TaskStatus::Canceled, FetchOrigin::Canceled, res.errorText, {}};
+    if (res.error == HttpError::TooLarge)
+        return {TaskStatus::Faulted, FetchOrigin::Rejected,
+                "document larger than " + std::to_string(MaxDocumentBytes) + " bytes", {}};
+    if (res.error != HttpError::None) return {TaskStatus::Faulted, FetchOrigin::Network, res.Describe(), {}};
+    if (!res.Succeeded()) return {TaskStatus::Faulted, FetchOrigin::Network, "server answered " + res.Describe(), {}};
+    std::string why;
+    auto values = ParseRemoteConfigDocument(res.body, MaxDocumentBytes, &why);
+    if (!values) return {TaskStatus::Faulted, FetchOrigin::Rejected, why, {}};
+    CacheEntry entry{*values, now};
+    {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.cache = entry;
+    }
+    if (!engine::WriteFileAtomic(cachePath, CacheText(entry)))
+        engine::Log::Warning(std::string(CacheFileName) + ": not written; the next start fetches again");
+    shared.store.SetFetched(std::move(*values), FetchOrigin::Server, now);
+    return {TaskStatus::RanToCompletion, FetchOrigin::Server, "", {}};
 }
 
 bool DesktopRemoteConfig::ActivateFetched() {

@@ -14,13 +14,16 @@
 //
 // A rejected document (not JSON, not an object, over 1 MiB, a value that is not a text,
 // number or boolean) ends the fetch as faulted with the reason; nothing already fetched,
-// cached or active changes. Only https addresses are fetched.
+// cached or active changes. Only https addresses are fetched; fetches asked for while a
+// download of the same address runs share its outcome.
 #include <filesystem>
 #include <memory>
 
 #include "platform/remoteconfig/RemoteConfig.h"
 
 namespace platform {
+
+struct HttpResponse;
 
 class DesktopRemoteConfig final : public IRemoteConfig {
 public:
@@ -48,6 +51,10 @@ public:
 
 private:
     struct Shared;
+    struct Download;
+    // The outcome of a finished download; an accepted document is cached and fetched.
+    static FetchResult Accept(Shared& shared, HttpResponse res, engine::SystemTime now,
+                              const std::filesystem::path& cachePath);
     void LoadOverrides();
     std::shared_ptr<Shared> shared_;  // outlives this object while a request runs
 };

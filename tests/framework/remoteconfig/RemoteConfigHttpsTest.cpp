@@ -34,6 +34,7 @@ protected:
         });
         srv->server().Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         srv->server().Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            ++stallHits;
             srv->Stall();
             res.set_content(R"({"lives":99})", "application/json");
         });
@@ -78,6 +79,7 @@ protected:
 
     std::unique_ptr<engine::testing::TestHttpServer> srv;
     std::atomic<int> hits{0};
+    std::atomic<int> stallHits{0};
     std::mutex mutex;
     int status = 200;
     std::string document = R"({"lives":5,"speed":1.5,"on":true,"name":"rope","big":4294967297})";
@@ -116,6 +118,26 @@ TEST_F(RemoteConfigHttpsTest, AStalledServerTimesOutOnceAndItsLateAnswerIsIgnore
     EXPECT_EQ(reports, std::vector<Error>{Error::Timeout});
     EXPECT_EQ(Rc().Report().lastFetch, LastFetch::TimedOut);
     EXPECT_EQ(Rc().GetInt("lives", 0), 5);
+}
+
+// The start-up fetches (the A/B test's, the notifications') ask at once: one download.
+TEST_F(RemoteConfigHttpsTest, FetchesAskedWhileADownloadRunsShareIt) {
+    platform::RemoteConfigSdks::SetAddress(srv->Url("/stall"));
+    std::vector<bool> activated;
+    Rc().FetchAsync(0ms, 0ms, Recorder());
+    Rc().FetchAsyncAndActivateFetched(0ms, 0ms, [&](bool a) { activated.push_back(a); });
+    srv->WaitForStalled(1);
+    srv->Release();
+    Settle();
+    EXPECT_EQ(stallHits, 1);
+    EXPECT_EQ(reports, std::vector<Error>{Error::None});
+    EXPECT_EQ(activated, std::vector<bool>{true});
+    EXPECT_EQ(Rc().GetInt("lives", 0), 99);
+    // Once it has ended, the next fetch downloads again.
+    Rc().FetchAsync(0ms, 0ms, Recorder());
+    Settle();
+    EXPECT_EQ(stallHits, 2);
+    EXPECT_EQ(reports, (std::vector<Error>{Error::None, Error::None}));
 }
 
 TEST_F(RemoteConfigHttpsTest, UnusableAnswersFaultAndLeaveActiveValuesAlone) {
