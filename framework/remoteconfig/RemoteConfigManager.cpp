@@ -424,6 +424,7 @@ RemoteConfigManager::ValuesReport RemoteConfigManager::Report() const {
     }
     r.lastFetch = lastFetch;
     r.reason = lastFetchReason;
+    r.overridden = info.overridden;
     return r;
 }
 
@@ -447,6 +448,9 @@ std::string RemoteConfigManager::ValuesReport::Describe() const {
         case LastFetch::Canceled: s += "canceled"; break;
         case LastFetch::SensitiveRegion: s += "refused in this region"; break;
     }
+    if (overridden > 0)
+        s += "; " + std::to_string(overridden) + (overridden == 1 ? " value" : " values") +
+             " overridden by remote-config-overrides.json";
     return s;
 }
 

@@ -64,6 +64,7 @@ public:
         std::chrono::milliseconds activeAge{0};                            // age of the active document
         LastFetch lastFetch = LastFetch::NotYet;
         std::string reason;                                                // for Rejected and Failed
+        size_t overridden = 0;                                             // by the development override file
         // "cached values, 2h 5min old; last fetch: answered from the cache", ...
         std::string Describe() const;
     };

@@ -120,7 +120,7 @@ std::vector<std::string> RemoteConfigStore::Keys() const {
 
 ActiveValuesInfo RemoteConfigStore::ActiveInfo() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return {active_.origin, active_.fetchTime};
+    return {active_.origin, active_.fetchTime, overrides_.size()};
 }
 
 std::optional<std::map<std::string, std::string>> ParseRemoteConfigDocument(const std::string& body,

@@ -68,6 +68,7 @@ struct FetchResult {
 struct ActiveValuesInfo {
     FetchOrigin origin = FetchOrigin::NoAddress;  // NoAddress: defaults only, nothing activated
     engine::SystemTime fetchTime{};               // when the active document was downloaded
+    size_t overridden = 0;                        // values the development override file sets
 };
 
 struct RemoteConfigSettings {

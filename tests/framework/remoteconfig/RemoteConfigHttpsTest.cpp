@@ -222,6 +222,9 @@ TEST_F(RemoteConfigHttpsTest, TheOverrideFileWinsInDevelopmentBuildsOnly) {
         ASSERT_TRUE(FetchAndActivate());
         EXPECT_EQ(Rc().GetInt("lives", 0), development ? 42 : 5);
         EXPECT_EQ(Rc().ContainsKey("extra"), development);
+        EXPECT_EQ(Rc().Report().Describe().find("2 values overridden by remote-config-overrides.json") != std::string::npos,
+                  development)
+            << Rc().Report().Describe();
     }
     engine::Application::SetDevelopmentBuild(true);
     ASSERT_TRUE(engine::WriteFileAtomic(DesktopRemoteConfig::OverridesPath(), "[oops"));

@@ -2,6 +2,7 @@
 
 #include "RemoteConfigTestBase.h"
 #include "engine/core/Time.h"
+#include "engine/rope/RopeCollisionMaterial.h"
 #include "platform/consent/ConsentPlugin.h"
 
 namespace {
@@ -241,6 +242,18 @@ TEST_F(RemoteConfigManagerTest, TypedReadings) {
     EXPECT_EQ(prize->coins, 7);
     EXPECT_EQ(prize->ConfigKey(), "prize");
     EXPECT_EQ(prize->Json(), R"({"name":"hat","coins":7})");
+}
+
+TEST_F(RemoteConfigManagerTest, GetResourceLoadsTheAssetTheValueNames) {
+    auto* served = engine::Resources::Add<engine::RopeCollisionMaterial>(
+        "Test/Served", std::make_unique<engine::RopeCollisionMaterial>(0.5f));
+    engine::RopeCollisionMaterial fallback(0.1f);
+    sim->SetDefaults({{"rope", std::string("Test/Served")}, {"empty", std::string()}, {"gone", std::string("Test/Gone")}});
+    EXPECT_EQ(Rc().GetResource<engine::RopeCollisionMaterial>("rope", &fallback), served);
+    for (const char* key : {"empty", "gone", "unknown"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(Rc().GetResource<engine::RopeCollisionMaterial>(key, &fallback), &fallback);
+    }
 }
 
 TEST_F(RemoteConfigManagerTest, AnUnknownKeyGivesTheDefaultWithOneWarning) {
