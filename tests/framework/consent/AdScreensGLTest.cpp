@@ -1,46 +1,31 @@
 // What the player sees of consent and ads, rendered offscreen: the consent dialog over the
 // game, and the dummy interstitial. Skips when no GL 3.3 context can be had. With
 // ZK_SCREENSHOT_DIR set the frames are also written there as PNG files.
-#include "engine/render/Renderer.h"
 #include "framework/ads/DummyAds.h"
 #include "framework/consent/ConsentDialog.h"
+#include "tests/engine/render/GLFixture.h"
 #include "tests/framework/ads/AdsTestBase.h"
 
 namespace zk::testing {
 namespace {
 
-class AdScreensGL : public AdsTest {
+class AdScreensGL : public engine::testing::OffscreenGL<AdsTest> {
 protected:
     void SetUp() override {
-        AdsTest::SetUp();
-        std::string err;
-        gl = engine::OffscreenRenderer::Create(540, 960, &err, 1);
-        if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context: " << err;
-        engine::World::Current().SetRenderCallback([this] { gl->Render(); });
-    }
-    void TearDown() override {
-        engine::World::Current().SetRenderCallback({});
-        gl.reset();
-        AdsTest::TearDown();
+        OffscreenGL::SetUp();
+        if (!IsSkipped()) RenderEachFrame();
     }
     std::vector<uint8_t> Frame(const char* name) {
         host->RunFrames(3);
-        auto px = gl->ReadPixels();
-        if (const char* out = std::getenv("ZK_SCREENSHOT_DIR")) gl->SavePng(std::string(out) + "/" + name + ".png");
-        return px;
+        return ReadFrame(name);
     }
-    // Origin bottom-left.
-    engine::Color At(const std::vector<uint8_t>& px, int x, int y) const {
-        size_t i = (static_cast<size_t>(y) * 540 + static_cast<size_t>(x)) * 4;
-        return {px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, 1};
-    }
+    engine::Color At(const std::vector<uint8_t>& px, int x, int y) const { return PixelAt(px, x, y); }
     int DarkPixels(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1) const {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) n += At(px, x, y).r + At(px, x, y).g + At(px, x, y).b < 1.2f;
         return n;
     }
-    std::unique_ptr<engine::OffscreenRenderer> gl;
 };
 
 TEST_F(AdScreensGL, TheConsentDialogCoversTheScreenWithItsTwoButtons) {

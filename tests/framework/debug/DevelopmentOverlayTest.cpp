@@ -1,6 +1,5 @@
 // The development overlay reads the services' state and changes nothing; F1 shows it.
 #include "engine/core/Input.h"
-#include "engine/render/Renderer.h"
 #include "framework/achievements/AchievementManager.h"
 #include "framework/analytics/AnalyticsAdapter.h"
 #include "framework/analytics/DefaultEventKeys.h"
@@ -8,6 +7,7 @@
 #include "framework/remoteconfig/RemoteConfigManager.h"
 #include "framework/skins/SkinManager.h"
 #include "platform/remoteconfig/SimulatedRemoteConfig.h"
+#include "tests/engine/render/GLFixture.h"
 #include "tests/framework/ads/AdsTestBase.h"
 
 namespace zk::testing {
@@ -94,18 +94,15 @@ TEST_F(DevelopmentOverlayTest, F1TogglesItInDevelopmentBuildsOnly) {
     EXPECT_EQ(DevelopmentOverlay::Install(), nullptr);
 }
 
-TEST_F(DevelopmentOverlayTest, TheShownOverlayIsDrawnOverTheScreen) {
-    std::string err;
-    auto gl = engine::OffscreenRenderer::Create(540, 960, &err, 1);
-    if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context: " << err;
-    engine::World::Current().SetRenderCallback([&gl] { gl->Render(); });
+class DevelopmentOverlayGLTest : public engine::testing::OffscreenGL<DevelopmentOverlayTest> {};
+
+TEST_F(DevelopmentOverlayGLTest, TheShownOverlayIsDrawnOverTheScreen) {
+    RenderEachFrame();
     auto* overlay = DevelopmentOverlay::Install();
     ASSERT_NE(overlay, nullptr);
     PressF1();
     host->RunFrames(3);
-    const auto px = gl->ReadPixels();
-    ASSERT_TRUE(gl->SavePng((dataDir / "overlay.png").string(), &err)) << err;
-    engine::World::Current().SetRenderCallback({});
+    const auto px = ReadFrame("development-overlay");
     // The panel darkens the top of the screen and its text lights some of it up.
     int dark = 0, light = 0;
     for (int y = 960 - 420; y < 960 - 20; ++y)

@@ -2,34 +2,24 @@
 
 #include <cstdlib>
 
-#include "engine/render/Renderer.h"
+#include "tests/engine/render/GLFixture.h"
 #include "tests/framework/store/RateTestSupport.h"
 
 namespace zk::testing {
 namespace {
 
-class RateDialogGLTest : public RateTest {
+class RateDialogGLTest : public engine::testing::OffscreenGL<RateTest> {
 protected:
     void SetUp() override {
-        RateTest::SetUp();
-        std::string err;
-        gl = engine::OffscreenRenderer::Create(540, 960, &err, 1);
-        if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context: " << err;
-        engine::World::Current().SetRenderCallback([this] { gl->Render(); });
-    }
-    void TearDown() override {
-        engine::World::Current().SetRenderCallback({});
-        gl.reset();
-        RateTest::TearDown();
+        OffscreenGL::SetUp();
+        if (!IsSkipped()) RenderEachFrame();
     }
     engine::Color PixelAt(const std::vector<uint8_t>& px, engine::Vec2 p) const {
-        size_t i = (static_cast<size_t>(p.y) * static_cast<size_t>(gl->width()) + static_cast<size_t>(p.x)) * 4;
-        return {px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, px[i + 3] / 255.0f};
+        return OffscreenGL::PixelAt(px, static_cast<int>(p.x), static_cast<int>(p.y));
     }
     static bool Near(engine::Color a, engine::Color b, float tolerance = 0.08f) {
         return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance && std::abs(a.b - b.b) < tolerance;
     }
-    std::unique_ptr<engine::OffscreenRenderer> gl;
 };
 
 // Three stars chosen: filled gold stars on the left, hollow outlines after them, the dark
@@ -40,8 +30,7 @@ TEST_F(RateDialogGLTest, DrawsTheDialogWithTheChosenStars) {
     Press(Star(2));
     Seconds(0.6);  // past the pulse
     gl->Render();
-    auto px = gl->ReadPixels();
-    if (const char* out = std::getenv("ZK_SCREENSHOT_DIR")) gl->SavePng(std::string(out) + "/rate_dialog.png");
+    auto px = ReadFrame("rate_dialog");
 
     RateDialog* d = Rate().Dialog();
     ASSERT_NE(d, nullptr);
