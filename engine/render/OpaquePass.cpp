@@ -9,16 +9,14 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RendererInternal.h"
-#include "engine/scene/World.h"
-#ifdef ZK_HAVE_ROPE
-#include "engine/rope/ExtrudedRopeRenderer.h"
 #include "engine/render/RopeLook.h"
-#endif
+#include "engine/rope/ExtrudedRopeRenderer.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 
-// The camera's state for every lit draw: depth test, culling, and the lit program's
-// camera and light uniforms.
+// The camera's state for every lit draw: depth test and culling; each lit program takes
+// the camera and light uniforms when it is first bound for this camera (LitProgram).
 void Renderer::BeginLit(const CameraView& v) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -28,34 +26,27 @@ void Renderer::BeginLit(const CameraView& v) {
     // Outward faces wind clockwise on screen in this left-handed space.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-
-    glUseProgram(lit_.id);
-    glUniformMatrix4fv(lit_.U("uViewProj"), 1, GL_FALSE, v.viewProj.m);
-    glUniform3f(lit_.U("uLightDir"), v.lightDir.x, v.lightDir.y, v.lightDir.z);
-    glUniform3f(lit_.U("uLightColor"), v.lightColor.r, v.lightColor.g, v.lightColor.b);
-    glUniform3f(lit_.U("uSky"), v.sky.r, v.sky.g, v.sky.b);
-    glUniform3f(lit_.U("uGround"), v.ground.r, v.ground.g, v.ground.b);
-    glUniform3f(lit_.U("uCamPos"), v.position.x, v.position.y, v.position.z);
-    glUniform1i(lit_.U("uTex"), 0);
-    glUniform1i(lit_.U("uStripes"), 0);
-    glUniform3f(lit_.U("uFogColor"), v.fogColor.r, v.fogColor.g, v.fogColor.b);
-    glUniform2f(lit_.U("uFogRange"), v.fogStart, v.fogEnd);
+    if (litView_ != &v) {
+        litView_ = &v;
+        ++litViewSerial_;
+    }
     glActiveTexture(GL_TEXTURE0);
 }
 
 void Renderer::DrawLit(const Mat4& model, const Material* mat, const Color& c, const GpuMesh& g) {
+    unsigned variant = (mat && mat->texture ? kLitTextured : 0u) | (mat && mat->unlit ? kLitUnlit : 0u);
+    Program* p = LitProgram(variant);
+    if (!p) return;
     float nm[9];
     NormalMatrix(model, nm);
-    glUniformMatrix4fv(lit_.U("uModel"), 1, GL_FALSE, model.m);
-    glUniformMatrix3fv(lit_.U("uNormalMat"), 1, GL_FALSE, nm);
+    glUniformMatrix4fv(p->U("uModel"), 1, GL_FALSE, model.m);
+    glUniformMatrix3fv(p->U("uNormalMat"), 1, GL_FALSE, nm);
     Vec2 tiling = mat ? mat->tiling : Vec2{1, 1}, offset = mat ? mat->offset : Vec2{0, 0};
-    glUniform4f(lit_.U("uUVST"), tiling.x, tiling.y, offset.x, offset.y);
-    glUniform4f(lit_.U("uColor"), c.r, c.g, c.b, c.a);
-    glUniform1f(lit_.U("uSpec"), mat ? mat->specular : 0.25f);
-    glUniform1f(lit_.U("uRim"), mat ? mat->rim : 0.2f);
-    glUniform1i(lit_.U("uUnlit"), mat && mat->unlit ? 1 : 0);
-    glUniform1i(lit_.U("uTextured"), mat && mat->texture ? 1 : 0);
-    glBindTexture(GL_TEXTURE_2D, TextureFor(mat ? mat->texture : nullptr));
+    glUniform4f(p->U("uUVST"), tiling.x, tiling.y, offset.x, offset.y);
+    glUniform4f(p->U("uColor"), c.r, c.g, c.b, c.a);
+    glUniform1f(p->U("uSpec"), mat ? mat->specular : 0.25f);
+    glUniform1f(p->U("uRim"), mat ? mat->rim : 0.2f);
+    if (variant & kLitTextured) glBindTexture(GL_TEXTURE_2D, TextureFor(mat->texture));
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
 }
@@ -99,7 +90,6 @@ void Renderer::DrawOpaque() {
 // The rope tubes: their meshes are rebuilt by the rope module every frame.
 void Renderer::DrawRopes(const CameraView&) {
     ropeDrawn_.clear();
-#ifdef ZK_HAVE_ROPE
     std::unordered_map<const void*, bool> seen;
     for (ExtrudedRopeRenderer* rr : World::Current().FindComponents<ExtrudedRopeRenderer>(false)) {
         const TubeMesh& tm = rr->mesh();
@@ -118,26 +108,23 @@ void Renderer::DrawRopes(const CameraView&) {
         const Material* mat = look ? look->material : nullptr;
         if (mat) c = mat->color;
         const Texture* tex = mat ? mat->texture : nullptr;
+        Program* p = LitProgram(tex ? kLitTextured : kLitStripes);
+        if (!p) continue;
         Mat4 model;
         float nm[9];
         NormalMatrix(model, nm);
-        glUseProgram(lit_.id);
-        glUniformMatrix4fv(lit_.U("uModel"), 1, GL_FALSE, model.m);
-        glUniformMatrix3fv(lit_.U("uNormalMat"), 1, GL_FALSE, nm);
+        glUniformMatrix4fv(p->U("uModel"), 1, GL_FALSE, model.m);
+        glUniformMatrix3fv(p->U("uNormalMat"), 1, GL_FALSE, nm);
         if (mat)
-            glUniform4f(lit_.U("uUVST"), mat->tiling.x, mat->tiling.y, mat->offset.x, mat->offset.y);
+            glUniform4f(p->U("uUVST"), mat->tiling.x, mat->tiling.y, mat->offset.x, mat->offset.y);
         else
-            glUniform4f(lit_.U("uUVST"), 1, 1, 0, 0);
-        glUniform4f(lit_.U("uColor"), c.r, c.g, c.b, 1);
-        glUniform1f(lit_.U("uSpec"), 0.3f);
-        glUniform1f(lit_.U("uRim"), 0.15f);
-        glUniform1i(lit_.U("uUnlit"), 0);
-        glUniform1i(lit_.U("uStripes"), tex ? 0 : 1);
-        glUniform1i(lit_.U("uTextured"), tex ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(tex));
+            glUniform4f(p->U("uUVST"), 1, 1, 0, 0);
+        glUniform4f(p->U("uColor"), c.r, c.g, c.b, 1);
+        glUniform1f(p->U("uSpec"), 0.3f);
+        glUniform1f(p->U("uRim"), 0.15f);
+        if (tex) glBindTexture(GL_TEXTURE_2D, TextureFor(tex));
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
-        glUniform1i(lit_.U("uStripes"), 0);
         ++stats_.drawCalls;
         stats_.triangles += g.indexCount / 3;
         ropeDrawn_.push_back(&g);
@@ -146,7 +133,6 @@ void Renderer::DrawRopes(const CameraView&) {
         if (!seen.count(it->first)) it = ropeMeshes_.erase(it);
         else ++it;
     }
-#endif
 }
 
 }  // namespace engine

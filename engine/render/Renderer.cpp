@@ -38,7 +38,9 @@ Renderer::~Renderer() {
         }
     for (auto& [c, l] : layers_) DeleteLayer(l);
     DeleteOverlayCache();
-    for (Program* p : {&lit_, &flat_, &sprite_, &shadow_})
+    for (Program& p : lit_)
+        if (p.id) glDeleteProgram(p.id);
+    for (Program* p : {&flat_, &sprite_, &shadow_})
         if (p->id) glDeleteProgram(p->id);
 }
 
@@ -83,13 +85,49 @@ bool Renderer::Build() {
         return false;
     }
     using namespace shaders;
-    if (!Compile(lit_vert, lit_frag, lit_) || !Compile(flat_vert, flat_frag, flat_) ||
+    if (!LitProgram(0) || !Compile(flat_vert, flat_frag, flat_) ||
         !Compile(sprite_vert, sprite_frag, sprite_) || !Compile(sprite_vert, shadow_frag, shadow_)) {
         Log::Error("Renderer: " + error_);
         return false;
     }
     glBindVertexArray(0);
     return true;
+}
+
+Renderer::Program* Renderer::LitProgram(unsigned variant) {
+    Program& p = lit_[variant % kLitVariants];
+    if (!p.id) {
+        if (p.failed) return nullptr;
+        // The switches go right after the #version line, which must come first.
+        std::string fs = shaders::lit_frag;
+        size_t line = fs.find('\n') + 1;
+        fs.insert(line, "#define TEXTURED " + std::to_string((variant & kLitTextured) ? 1 : 0) +
+                            "\n#define STRIPES " + std::to_string((variant & kLitStripes) ? 1 : 0) +
+                            "\n#define UNLIT " + std::to_string((variant & kLitUnlit) ? 1 : 0) + "\n");
+        if (!Compile(shaders::lit_vert, fs.c_str(), p)) {
+            if (p.id) glDeleteProgram(p.id);
+            p.id = 0;
+            p.failed = true;
+            Log::Error("Renderer: lit program " + std::to_string(variant) + ": " + error_);
+            return nullptr;
+        }
+        glUseProgram(p.id);
+        glUniform1i(p.U("uTex"), 0);
+    }
+    glUseProgram(p.id);
+    if (litView_ && p.viewSerial != litViewSerial_) {
+        const CameraView& v = *litView_;
+        glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, v.viewProj.m);
+        glUniform3f(p.U("uLightDir"), v.lightDir.x, v.lightDir.y, v.lightDir.z);
+        glUniform3f(p.U("uLightColor"), v.lightColor.r, v.lightColor.g, v.lightColor.b);
+        glUniform3f(p.U("uSky"), v.sky.r, v.sky.g, v.sky.b);
+        glUniform3f(p.U("uGround"), v.ground.r, v.ground.g, v.ground.b);
+        glUniform3f(p.U("uCamPos"), v.position.x, v.position.y, v.position.z);
+        glUniform3f(p.U("uFogColor"), v.fogColor.r, v.fogColor.g, v.fogColor.b);
+        glUniform2f(p.U("uFogRange"), v.fogStart, v.fogEnd);
+        p.viewSerial = litViewSerial_;
+    }
+    return &p;
 }
 
 void Renderer::RenderFrame(int width, int height, unsigned framebuffer) {
@@ -172,6 +210,7 @@ void Renderer::DrawCamera(Camera& cam, int width, int height) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
+    litView_ = nullptr;
 }
 
 }  // namespace engine

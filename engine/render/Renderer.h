@@ -67,7 +67,12 @@ private:
         unsigned id = 0;
         std::unordered_map<std::string, int> uniforms;
         int U(const char* name);
+        uint64_t viewSerial = 0;  // the camera whose uniforms it holds (lit programs)
+        bool failed = false;      // did not compile; not tried again
     };
+    // The lit program's material combinations, each compiled without branches when first
+    // drawn (the plain one up front).
+    enum LitVariant : unsigned { kLitTextured = 1, kLitStripes = 2, kLitUnlit = 4, kLitVariants = 8 };
     struct DynSet {
         unsigned vao = 0, vbo = 0, ibo = 0;
     };
@@ -97,6 +102,9 @@ private:
 
     bool Build();
     unsigned Compile(const char* vs, const char* fs, Program& p);
+    // Binds the lit program of a material combination with the current camera's uniforms,
+    // compiling it first if needed; null when it does not compile.
+    Program* LitProgram(unsigned variant);
 
     // GPU copies and streaming buffers (RenderResources.cpp).
     GpuMesh& Upload(const Mesh& m);
@@ -125,7 +133,9 @@ private:
 
     bool ok_ = false;
     std::string error_;
-    Program lit_, flat_, sprite_, shadow_;
+    Program lit_[kLitVariants], flat_, sprite_, shadow_;
+    const CameraView* litView_ = nullptr;  // the camera BeginLit set up, and its serial
+    uint64_t litViewSerial_ = 0;
     std::vector<DynSet> dyn_[2];  // streaming buffers of even and odd frames
     size_t dynNext_[2] = {0, 0};
     std::unordered_map<uint64_t, GpuMesh> meshes_;

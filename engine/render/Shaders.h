@@ -4,7 +4,8 @@
 namespace engine::shaders {
 
 extern const char* const lit_vert;     // lit meshes and rope tubes: per-vertex light
-extern const char* const lit_frag;     // highlight, fog, texture and rope stripes per pixel
+extern const char* const lit_frag;     // highlight, fog, texture and rope stripes per pixel (one
+                                       // program per material combination, see LitProgram)
 extern const char* const flat_vert;    // positions only
 extern const char* const flat_frag;    // one colour
 extern const char* const sprite_vert;  // position, uv, colour

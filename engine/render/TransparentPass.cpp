@@ -25,7 +25,6 @@ void Renderer::DrawTransparent(const CameraView& v) {
             return Dot(a.r->transform().position() - v.position, v.forward) >
                    Dot(b.r->transform().position() - v.position, v.forward);
         });
-        glUseProgram(lit_.id);
         for (const DrawnMesh& d : transparent_) {
             DrawLit(d.model, d.material, d.color, *d.gpu);
             ++stats_.drawCalls;

@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
@@ -44,6 +45,68 @@ TEST_F(RendererGL, LitMeshesDrawInFrontOfTheBackground) {
     EXPECT_GT(ca.r, ca.b) << "the box is drawn, orange-ish, over the blue background";
     Color bg = PixelAt(px, 5, 955);
     EXPECT_NEAR(bg.b, 0.9f, 0.02f);
+}
+
+// Each material combination has a program of its own, and every one of them must take the
+// camera it is drawn for: two cameras side by side see the same meshes from different
+// places, an unlit one in its exact colour and a textured one in its texture's.
+TEST_F(RendererGL, MaterialCombinationsDrawWithTheCameraTheyAreDrawnFor) {
+    auto* lightObj = GameObject::Create("Light");
+    lightObj->AddComponent<Light>();
+    lightObj->transform().SetEulerAngles({50, -30, 0});
+    Camera* cams[2];
+    for (int i = 0; i < 2; ++i) {
+        auto* o = GameObject::Create("Cam" + std::to_string(i));
+        cams[i] = o->AddComponent<Camera>();
+        cams[i]->backgroundColor = {0.2f, 0.2f, 0.2f, 1};
+        cams[i]->rect = {0.5f * static_cast<float>(i), 0, 0.5f, 1};
+        cams[i]->depth = static_cast<float>(i);
+        o->transform().SetPosition({i == 0 ? -1.0f : 1.5f, 2, -7});
+        o->transform().SetEulerAngles({10, 0, 0});
+    }
+    static Mesh box = Primitives::Box();
+    static Texture green(4, 4);
+    for (size_t i = 0; i < green.pixels.size(); i += 4) {
+        green.pixels[i] = 20;
+        green.pixels[i + 1] = 230;
+        green.pixels[i + 2] = 40;
+        green.pixels[i + 3] = 255;
+    }
+    green.MarkChanged();
+    static Material unlitRed, textured, plainBlue;
+    unlitRed.color = {1, 0, 0, 1};
+    unlitRed.unlit = true;
+    textured.texture = &green;
+    plainBlue.color = {0.2f, 0.3f, 1, 1};
+    struct Item {
+        Material* material;
+        float x;
+    } items[] = {{&unlitRed, -1.2f}, {&textured, 0.2f}, {&plainBlue, 1.6f}};
+    GameObject* objs[3];
+    for (int i = 0; i < 3; ++i) {
+        objs[i] = GameObject::Create("Box" + std::to_string(i));
+        auto* r = objs[i]->AddComponent<MeshRenderer>();
+        r->sharedMesh = &box;
+        r->material = items[i].material;
+        objs[i]->transform().SetPosition({items[i].x, 0.5f, 0});
+        objs[i]->transform().SetLocalScale({0.8f, 0.8f, 0.8f});
+    }
+    host->RunFrame();
+    gl->Render();
+    auto px = gl->ReadPixels();
+    for (Camera* cam : cams) {
+        auto at = [&](int i) {
+            Vec3 s = cam->WorldToScreenPoint(objs[i]->transform().position());
+            return PixelAt(px, static_cast<int>(s.x), static_cast<int>(s.y));
+        };
+        Color red = at(0), tex = at(1), blue = at(2);
+        EXPECT_NEAR(red.r, 1, 0.5f / 255) << "unlit: the material's exact colour";
+        EXPECT_NEAR(red.g, 0, 0.5f / 255);
+        EXPECT_NEAR(red.b, 0, 0.5f / 255);
+        EXPECT_GT(tex.g, tex.r + 0.3f) << "textured: the texture's green, lit";
+        EXPECT_GT(tex.g, tex.b + 0.3f);
+        EXPECT_GT(blue.b, blue.r + 0.3f) << "plain: the material's blue, lit";
+    }
 }
 
 }  // namespace

@@ -6,12 +6,10 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UITypes.h"
-#include "tests/engine/render/GLFixture.h"
-#ifdef ZK_HAVE_ROPE
 #include "engine/physics/Physics.h"
 #include "engine/rope/ExtrudedRopeRenderer.h"
 #include "engine/rope/RopeModule.h"
-#endif
+#include "tests/engine/render/GLFixture.h"
 
 namespace engine::testing {
 namespace {
@@ -48,10 +46,8 @@ protected:
         GLTest::SetUp();
         if (IsSkipped()) return;
         RegisterUITypes();
-#ifdef ZK_HAVE_ROPE
         RegisterPhysicsTypes();
         RegisterRopeTypes();
-#endif
         Resources::SetOverride("T/Capsule", R"({"type": "Mesh", "primitive": "Capsule"})");
         Resources::SetOverride("T/Box", R"({"type": "Mesh", "primitive": "Box"})");
         Resources::SetOverride("Scenes/GLTest", kScene);
@@ -79,12 +75,10 @@ TEST_F(SceneGL, ScreenshotShowsTheSceneAndThePanelWhereItsAnchorsAre) {
     EXPECT_GT(capsule.r, capsule.g + 0.2f) << "red capsule, lit";
     Color box = At(px, cam->WorldToScreenPoint({1.5f, 0.5f, 1}));
     EXPECT_GT(box.g, box.r + 0.2f) << "green box";
-#ifdef ZK_HAVE_ROPE
     Color tube = At(px, cam->WorldToScreenPoint({0, 2.5f, 0}));
     EXPECT_GT(tube.r, 0.5f) << "yellow tube";
     EXPECT_GT(tube.g, 0.5f);
     EXPECT_LT(tube.b, 0.4f);
-#endif
     // The canvas is at scale 0.5: the panel spans x 50..490, y 50..300 on screen.
     Color inside = PixelAt(px, 60, 60), outsideLeft = PixelAt(px, 40, 60), above = PixelAt(px, 270, 310);
     EXPECT_GT(inside.r + inside.g + inside.b, 2.9f) << "white panel";
