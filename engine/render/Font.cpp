@@ -3,6 +3,7 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -132,9 +133,20 @@ const FontAtlas& Font::Atlas(int pixelSize) {
             at += pr.num_chars;
             ranges.push_back(pr);
         }
-        int ok = stbtt_PackFontRanges(&pc, data_.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
+        // What stbtt_PackFontRanges does, but the glyphs are only rendered once a size is
+        // found where all of them fit: rendering at every smaller size first was most of
+        // the time the first frame spent on text.
+        std::vector<stbrp_rect> rects(static_cast<size_t>(count));
+        int n = stbtt_PackFontRangesGatherRects(&pc, &info_->info, ranges.data(), static_cast<int>(ranges.size()),
+                                                rects.data());
+        stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
+        bool fits = std::all_of(rects.begin(), rects.begin() + n, [](const stbrp_rect& r) { return r.was_packed != 0; });
+        if (!fits && side < 4096) {
+            stbtt_PackEnd(&pc);
+            continue;
+        }
+        stbtt_PackFontRangesRenderIntoRects(&pc, &info_->info, ranges.data(), static_cast<int>(ranges.size()), rects.data());
         stbtt_PackEnd(&pc);
-        if (!ok && side < 4096) continue;
         a->texture = Texture(side, side);
         // Row 0 of the texture is the bottom; stb packs from the top.
         for (int y = 0; y < side; ++y)
