@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/rope/ChainSolve.h"
 
 namespace engine {
 
@@ -440,7 +441,9 @@ void RopeSimulation::PrepareElements(float h) {
     // straight between two held ends, which has no exact solution, from jumping about.
     constexpr float kMinCompliance = 1e-6f;
     const float alphaPerLength = std::max(settings.compliance, kMinCompliance) / (h * h);
-    for (const PackedPiece& pp : packed_) {
+    if (chainSolvers_.size() < packed_.size()) chainSolvers_.resize(packed_.size());
+    for (size_t p = 0; p < packed_.size(); ++p) {
+        const PackedPiece& pp = packed_[p];
         for (int k = 0; k + 1 < pp.particles; ++k) {
             const int e = pp.firstElement + k;
             const int j = pp.start + k;
@@ -454,6 +457,8 @@ void RopeSimulation::PrepareElements(float h) {
             // corrected by more than its own rest length in one pass.
             ereach_[e] = rest / std::max(wsum, 1e-20f);
         }
+        const int m = pp.particles - 1;
+        if (m >= OddEvenChainSolver::kMinRows) chainSolvers_[p].Prepare(m, ediag_.data() + pp.firstElement);
     }
 }
 
@@ -486,41 +491,6 @@ ZK_ROPE_LOOP void Couplings(int m, const float* __restrict W, const float* __res
         sub[k] = -W[k] * (nx[k - 1] * nx[k] + ny[k - 1] * ny[k] + nz[k - 1] * nz[k]);
 }
 
-// Solves the tridiagonal system row k: sub[k] x[k-1] + diag[k] x[k] + sub[k+1] x[k+1] =
-// rhs[k] from both ends at once (two independent recurrences overlap in the pipeline): rows
-// 0..p-1 from the top, rows m-1..p+1 from the bottom, then row p, then back outwards. A
-// straight rope held at both ends makes the system nearly singular; a floor on the pivots
-// keeps it finite.
-void SolveTridiagonal(int m, const float* __restrict diag, const float* __restrict sub,
-                      const float* __restrict rhs, float* __restrict cp, float* __restrict ep,
-                      float* __restrict x) {
-    const int p = (m - 1) / 2;
-    const int q = m - 1 - p;  // rows below p: p or p + 1
-    float cPrev = 0, yPrev = 0, eNext = 0, zNext = 0;
-    auto bottom = [&](int u) {
-        const float bu = u + 1 < m ? sub[u + 1] : 0.0f;
-        const float iu = 1.0f / std::max(diag[u] - bu * eNext, 1e-4f * diag[u]);
-        eNext = ep[u] = sub[u] * iu;
-        zNext = x[u] = (rhs[u] - bu * zNext) * iu;
-    };
-    for (int i = 0; i < p; ++i) {
-        const float it = 1.0f / std::max(diag[i] - sub[i] * cPrev, 1e-4f * diag[i]);
-        cPrev = cp[i] = sub[i + 1] * it;
-        yPrev = x[i] = (rhs[i] - sub[i] * yPrev) * it;
-        bottom(m - 1 - i);
-    }
-    if (q > p) bottom(p + 1);
-    const float bp = p + 1 < m ? sub[p + 1] : 0.0f;
-    const float d = std::max(diag[p] - sub[p] * cPrev - bp * eNext, 1e-4f * diag[p]);
-    float xt = x[p] = (rhs[p] - sub[p] * yPrev - bp * zNext) / d;
-    float xu = xt;
-    for (int i = 1; i <= p; ++i) {
-        xt = x[p - i] -= cp[p - i] * xt;
-        xu = x[p + i] -= ep[p + i] * xu;
-    }
-    if (q > p) x[m - 1] -= ep[m - 1] * xu;
-}
-
 // Moves each particle by its two neighbouring elements' corrections.
 ZK_ROPE_LOOP void ApplyCorrections(int m, const float* __restrict W, const float* __restrict nx,
                                    const float* __restrict ny, const float* __restrict nz,
@@ -542,7 +512,8 @@ ZK_ROPE_LOOP void ApplyCorrections(int m, const float* __restrict W, const float
 }  // namespace
 
 void RopeSimulation::SolveDistances(bool accumulate) {
-    for (const PackedPiece& pp : packed_) {
+    for (size_t p = 0; p < packed_.size(); ++p) {
+        const PackedPiece& pp = packed_[p];
         const int m = pp.particles - 1;
         if (m <= 0) continue;
         const int e0 = pp.firstElement;
@@ -563,8 +534,11 @@ void RopeSimulation::SolveDistances(bool accumulate) {
         if (accumulate)
             for (int k = 0; k < m; ++k) rhs[k] -= alpha[k] * lam[k];
         Couplings(m, W, nx, ny, nz, esub_.data() + e0);
-        SolveTridiagonal(m, ediag_.data() + e0, esub_.data() + e0, rhs, ecp_.data() + e0,
-                         ebp_.data() + e0, dl);
+        if (m >= OddEvenChainSolver::kMinRows)
+            chainSolvers_[p].Solve(esub_.data() + e0, rhs, dl);
+        else
+            SolveTridiagonal(m, ediag_.data() + e0, esub_.data() + e0, rhs, ecp_.data() + e0,
+                             ebp_.data() + e0, dl);
         for (int k = 0; k < m; ++k) dl[k] = std::min(std::max(dl[k], -reach[k]), reach[k]);
         if (accumulate)
             for (int k = 0; k < m; ++k) lam[k] += dl[k];

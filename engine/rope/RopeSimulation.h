@@ -9,8 +9,9 @@
 //
 // Each step runs at least `substeps` small XPBD steps, more while the rope moves fast for its
 // resolution (RopeSettings). In each, every piece's distance constraints
-// are solved together in one linear pass (a tridiagonal solve along the piece), so a long
-// rope under load stays close to its rest length; then particle-versus-collider contacts
+// are solved together in one linear pass (a tridiagonal solve along the piece, by halving
+// for long pieces: ChainSolve.h), so a long rope under load stays close to its rest length;
+// then particle-versus-collider contacts
 // are projected, with friction. Contacts use the separating plane found at the start of the
 // step, so a particle cannot cross a thin collider however far it moves within the step.
 // Contacts are reported as they stand at the end of the step, one per particle and
@@ -21,6 +22,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/physics/ColliderGeometry.h"
+#include "engine/rope/ChainSolve.h"
 
 namespace engine {
 
@@ -195,6 +197,7 @@ private:
         int start, particles, firstElement;
     };
     std::vector<PackedPiece> packed_;
+    std::vector<OddEvenChainSolver> chainSolvers_;  // per packed piece, for the long ones
     int packedCount_ = 0;
     std::vector<int> slot_, packOf_, attachList_;
     std::vector<float> px_, py_, pz_, qx_, qy_, qz_, vx_, vy_, vz_, pw_, gm_;

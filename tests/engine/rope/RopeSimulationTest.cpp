@@ -321,7 +321,7 @@ TEST_F(RopeSimulationTest, LongRopeFallingFastGetsMoreSubstepsAndKeepsItsLength)
         EXPECT_EQ(s.lastSubsteps(), s.settings.substeps) << "at rest the least count is enough";
         float worst = 0;
         int most = 0;
-        for (int i = 0; i < 160; ++i) {
+        for (int i = 0; i < 200; ++i) {
             Run(s, 1);
             worst = std::max(worst, s.MeasuredLength() / s.restLength() - 1.0f);
             most = std::max(most, s.lastSubsteps());
@@ -338,12 +338,13 @@ TEST_F(RopeSimulationTest, LongRopeFallingFastGetsMoreSubstepsAndKeepsItsLength)
 }
 
 // A rope dragged over a sphere onto a floor while its length changes; the positions of
-// its active particles at the end.
-std::vector<Vec3> DeterminismRun() {
+// its active particles at the end. The long one (more than 128 elements) is solved by
+// halving.
+std::vector<Vec3> DeterminismRun(float length = 4.0f) {
     struct Access : RopeSimulationTest {
         using RopeSimulationTest::Straight;
     };
-    RopeSimulation s = Access::Straight(4.0f);
+    RopeSimulation s = Access::Straight(length);
     std::vector<RopeShape> shapes(2);
     shapes[0].geometry = ColliderGeometry::Sphere({2, -1.5f, 0.1f}, 0.6f);
     shapes[0].collider = 0;
@@ -363,22 +364,30 @@ std::vector<Vec3> DeterminismRun() {
 }
 
 TEST_F(RopeSimulationTest, SameInputsGiveBitIdenticalPositions) {
-    auto run = DeterminismRun;
-    auto a = run(), b = run();
-    ASSERT_EQ(a.size(), b.size());
-    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)));
+    for (float length : {4.0f, 16.0f}) {
+        auto a = DeterminismRun(length), b = DeterminismRun(length);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3))) << length;
+    }
 }
 
 // Pinned, as the solver's results must not drift between builds, machines or vector
 // widths. A change to the solver that moves any particle by one bit changes this hash:
 // update it only for an intended change of the rope's motion.
 TEST_F(RopeSimulationTest, APinnedRunKeepsItsHash) {
-    std::vector<Vec3> p = DeterminismRun();
-    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the positions' bytes
-    const auto* bytes = reinterpret_cast<const unsigned char*>(p.data());
-    for (size_t i = 0; i < p.size() * sizeof(Vec3); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    EXPECT_EQ(p.size(), 51u);
-    EXPECT_EQ(hash, 0x2bd25a06ea449c1dull) << std::hex << hash;
+    struct Case {
+        float length;
+        size_t particles;
+        uint64_t hash;
+    };
+    for (const Case& c : {Case{4.0f, 51u, 0x2bd25a06ea449c1dull}, Case{16.0f, 171u, 0x7b294f43e90dab53ull}}) {
+        std::vector<Vec3> p = DeterminismRun(c.length);
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a over the positions' bytes
+        const auto* bytes = reinterpret_cast<const unsigned char*>(p.data());
+        for (size_t i = 0; i < p.size() * sizeof(Vec3); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+        EXPECT_EQ(p.size(), c.particles);
+        EXPECT_EQ(hash, c.hash) << std::hex << hash;
+    }
 }
 
 TEST_F(RopeSimulationTest, NonFiniteStateIsResetOnceAndNeverSpreads) {
