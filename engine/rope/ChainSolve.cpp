@@ -97,6 +97,10 @@ void OddEvenChainSolver::Prepare(int m, const float* diag) {
     float* F = floor_.data();
     float* B = diag_.data();
     F[0] = F[m + 1] = B[0] = B[m + 1] = 1;
+    // The guard rows of the first level: nothing couples to them (the rest is filled in
+    // before each Solve).
+    sub_[0] = sub_[static_cast<size_t>(m) + 1] = 0;
+    rhs_[0] = rhs_[static_cast<size_t>(m) + 1] = 0;
     for (int k = 0; k < m; ++k) F[k + 1] = B[k + 1] = diag[k];
     for (size_t l = 1; l < levels_.size(); ++l) {
         const float* F1 = floor_.data() + levels_[l - 1].at;
@@ -109,12 +113,14 @@ void OddEvenChainSolver::Prepare(int m, const float* diag) {
 
 void OddEvenChainSolver::Solve(const float* sub, const float* rhs, float* x) {
     const int m = levels_[0].n;
-    float* S = sub_.data();
-    float* R = rhs_.data();
-    std::copy(sub, sub + m, S + 1);
-    std::copy(rhs, rhs + m, R + 1);
-    S[0] = S[1] = S[m + 1] = 0;  // row 0 couples to nothing before it
-    R[0] = R[m + 1] = 0;
+    std::copy(sub, sub + m, this->sub());
+    std::copy(rhs, rhs + m, this->rhs());
+    this->sub()[0] = 0;  // row 0 couples to nothing before it
+    Solve();
+    std::copy(solution(), solution() + m, x);
+}
+
+void OddEvenChainSolver::Solve() {
     const size_t last = levels_.size() - 1;
     for (size_t l = 0; l < last; ++l) {
         const size_t a = levels_[l].at, b = levels_[l + 1].at;
@@ -132,7 +138,6 @@ void OddEvenChainSolver::Solve(const float* sub, const float* rhs, float* x) {
         Refill(levels_[l].n, sub_.data() + a, rhs_.data() + a, inv_.data() + a, x_.data() + b,
                x_.data() + a);
     }
-    std::copy(x_.data() + 1, x_.data() + 1 + m, x);
 }
 
 }  // namespace engine

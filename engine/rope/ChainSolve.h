@@ -29,6 +29,13 @@ public:
 
     // Sets up a chain of m rows; diag holds for every Solve until the next call.
     void Prepare(int m, const float* diag);
+    // The m couplings (sub[0] must be 0) and right-hand sides to fill in before Solve, and
+    // the m values it leaves; valid until the next Prepare.
+    float* sub() { return sub_.data() + 1; }
+    float* rhs() { return rhs_.data() + 1; }
+    float* solution() { return x_.data() + 1; }
+    void Solve();
+    // The same, copying in and out.
     void Solve(const float* sub, const float* rhs, float* x);
 
 private:

@@ -16,26 +16,56 @@ bool Finite(float f) { return std::isfinite(f); }
 // contraction is off (see CMakeLists.txt), so both copies round alike: same results.
 #define ZK_ROPE_LOOP __attribute__((target_clones("avx2", "default")))
 
-// One axis of the substep's prediction: remember the start, add gravity (free particles
-// only, mask 1) and damping, move. With `derive`, the velocity is first taken from the
-// previous substep's motion (fusing that pass in). Plain arrays that never alias, so it
-// vectorises.
-ZK_ROPE_LOOP void Integrate(int n, float* __restrict x, float* __restrict start,
-                            float* __restrict v, const float* __restrict mask, float g, float damp,
-                            float h, float invH, bool derive) {
+// The substep's prediction, all three axes in one pass: remember the start, add gravity
+// (free particles only, mask 1) and damping, move. With `derive`, the velocity is first
+// taken from the previous substep's motion (fusing that pass in). Plain arrays that never
+// alias, so it vectorises.
+struct Axes {
+    float* __restrict x;
+    float* __restrict start;
+    float* __restrict v;
+    float g;
+};
+ZK_ROPE_LOOP void Integrate(int n, Axes a, Axes b, Axes c, const float* __restrict mask,
+                            float damp, float h, float invH, bool derive) {
+    float* __restrict ax = a.x;
+    float* __restrict as = a.start;
+    float* __restrict av = a.v;
+    float* __restrict bx = b.x;
+    float* __restrict bs = b.start;
+    float* __restrict bv = b.v;
+    float* __restrict cx = c.x;
+    float* __restrict cs = c.start;
+    float* __restrict cv = c.v;
     if (derive) {
         for (int j = 0; j < n; ++j) {
-            const float vj = (x[j] - start[j]) * invH * mask[j];
-            start[j] = x[j];
-            v[j] = (vj + g * mask[j]) * damp;
-            x[j] += v[j] * h;
+            const float m = mask[j];
+            const float va = (ax[j] - as[j]) * invH * m;
+            const float vb = (bx[j] - bs[j]) * invH * m;
+            const float vc = (cx[j] - cs[j]) * invH * m;
+            as[j] = ax[j];
+            bs[j] = bx[j];
+            cs[j] = cx[j];
+            av[j] = (va + a.g * m) * damp;
+            bv[j] = (vb + b.g * m) * damp;
+            cv[j] = (vc + c.g * m) * damp;
+            ax[j] += av[j] * h;
+            bx[j] += bv[j] * h;
+            cx[j] += cv[j] * h;
         }
         return;
     }
     for (int j = 0; j < n; ++j) {
-        start[j] = x[j];
-        v[j] = (v[j] + g * mask[j]) * damp;
-        x[j] += v[j] * h;
+        const float m = mask[j];
+        as[j] = ax[j];
+        bs[j] = bx[j];
+        cs[j] = cx[j];
+        av[j] = (av[j] + a.g * m) * damp;
+        bv[j] = (bv[j] + b.g * m) * damp;
+        cv[j] = (cv[j] + c.g * m) * damp;
+        ax[j] += av[j] * h;
+        bx[j] += bv[j] * h;
+        cx[j] += cv[j] * h;
     }
 }
 
@@ -383,11 +413,17 @@ void RopeSimulation::ResetNonFinite(const char* when) {
 
 void RopeSimulation::Pack() {
     const size_t cap = static_cast<size_t>(capacity_);
-    for (auto* a : {&px_, &py_, &pz_, &qx_, &qy_, &qz_, &vx_, &vy_, &vz_, &pw_, &gm_})
-        a->resize(cap);
-    for (auto* a : {&nx_, &ny_, &nz_, &erest_, &ealpha_, &ediag_, &ereach_, &esub_, &erhs_, &ecp_,
-                    &edp_, &elam_, &ebp_})
-        a->resize(cap);
+    // All per-step arrays in one block, each starting 80 floats further into a 4 KiB page
+    // than the one before: arrays a whole number of pages apart make the vector loops'
+    // loads wait on unrelated stores to the same page offset.
+    float** arrays[] = {&px_, &py_, &pz_, &qx_, &qy_, &qz_, &vx_, &vy_, &vz_, &pw_, &gm_,
+                        &nx_, &ny_, &nz_, &erest_, &ealpha_, &ediag_, &ereach_, &esub_, &erhs_,
+                        &ecp_, &edp_, &elam_, &ebp_, &cnx_, &cny_, &cnz_, &coff_, &cmu_, &cvx_,
+                        &cvy_, &cvz_};
+    const size_t stride = (cap + 1023) / 1024 * 1024 + 80;
+    constexpr size_t count = sizeof(arrays) / sizeof(arrays[0]);
+    if (scratch_.size() != stride * count) scratch_.assign(stride * count, 0.0f);
+    for (size_t a = 0; a < count; ++a) *arrays[a] = scratch_.data() + a * stride;
     slot_.resize(cap);
     packOf_.assign(cap, -1);
     packed_.clear();
@@ -458,7 +494,7 @@ void RopeSimulation::PrepareElements(float h) {
             ereach_[e] = rest / std::max(wsum, 1e-20f);
         }
         const int m = pp.particles - 1;
-        if (m >= OddEvenChainSolver::kMinRows) chainSolvers_[p].Prepare(m, ediag_.data() + pp.firstElement);
+        if (m >= OddEvenChainSolver::kMinRows) chainSolvers_[p].Prepare(m, ediag_ + pp.firstElement);
     }
 }
 
@@ -518,27 +554,30 @@ void RopeSimulation::SolveDistances(bool accumulate) {
         if (m <= 0) continue;
         const int e0 = pp.firstElement;
         const int j0 = pp.start;
-        float* nx = nx_.data() + e0;
-        float* ny = ny_.data() + e0;
-        float* nz = nz_.data() + e0;
-        float* rhs = erhs_.data() + e0;
-        float* dl = edp_.data() + e0;
-        float* lam = elam_.data() + e0;
-        const float* reach = ereach_.data() + e0;
-        const float* alpha = ealpha_.data() + e0;
-        float* X = px_.data() + j0;
-        float* Y = py_.data() + j0;
-        float* Z = pz_.data() + j0;
-        const float* W = pw_.data() + j0;
-        ElementNormals(m, X, Y, Z, erest_.data() + e0, nx, ny, nz, rhs);
+        float* nx = nx_ + e0;
+        float* ny = ny_ + e0;
+        float* nz = nz_ + e0;
+        // A long piece is solved in the chain solver's own buffers.
+        OddEvenChainSolver* chain = m >= OddEvenChainSolver::kMinRows ? &chainSolvers_[p] : nullptr;
+        float* rhs = chain ? chain->rhs() : erhs_ + e0;
+        float* sub = chain ? chain->sub() : esub_ + e0;
+        float* dl = chain ? chain->solution() : edp_ + e0;
+        float* lam = elam_ + e0;
+        const float* reach = ereach_ + e0;
+        const float* alpha = ealpha_ + e0;
+        float* X = px_ + j0;
+        float* Y = py_ + j0;
+        float* Z = pz_ + j0;
+        const float* W = pw_ + j0;
+        ElementNormals(m, X, Y, Z, erest_ + e0, nx, ny, nz, rhs);
         if (accumulate)
             for (int k = 0; k < m; ++k) rhs[k] -= alpha[k] * lam[k];
-        Couplings(m, W, nx, ny, nz, esub_.data() + e0);
-        if (m >= OddEvenChainSolver::kMinRows)
-            chainSolvers_[p].Solve(esub_.data() + e0, rhs, dl);
+        Couplings(m, W, nx, ny, nz, sub);
+        if (chain)
+            chain->Solve();
         else
-            SolveTridiagonal(m, ediag_.data() + e0, esub_.data() + e0, rhs, ecp_.data() + e0,
-                             ebp_.data() + e0, dl);
+            SolveTridiagonal(m, ediag_ + e0, sub, rhs, ecp_ + e0, ebp_ + e0,
+                             dl);
         for (int k = 0; k < m; ++k) dl[k] = std::min(std::max(dl[k], -reach[k]), reach[k]);
         if (accumulate)
             for (int k = 0; k < m; ++k) lam[k] += dl[k];
@@ -579,8 +618,8 @@ ZK_ROPE_LOOP void PlaneContacts(int n, float h, float* __restrict X, float* __re
 
 void RopeSimulation::SortContacts(const std::vector<RopeShape>& shapes) {
     const size_t P = static_cast<size_t>(packedCount_);
-    for (auto* a : {&cnx_, &cny_, &cnz_, &coff_, &cmu_, &cvx_, &cvy_, &cvz_}) a->assign(P, 0.0f);
-    std::fill(coff_.begin(), coff_.end(), -INFINITY);
+    for (float* a : {cnx_, cny_, cnz_, cmu_, cvx_, cvy_, cvz_}) std::fill(a, a + P, 0.0f);
+    std::fill(coff_, coff_ + P, -INFINITY);
     primary_.assign(P, -1);
     extra_.clear();
     anyPrimary_ = false;
@@ -612,9 +651,9 @@ void RopeSimulation::SortContacts(const std::vector<RopeShape>& shapes) {
 
 void RopeSimulation::SolveContacts(const std::vector<RopeShape>& shapes, float h) {
     if (anyPrimary_)
-        PlaneContacts(packedCount_, h, px_.data(), py_.data(), pz_.data(), qx_.data(), qy_.data(),
-                      qz_.data(), cnx_.data(), cny_.data(), cnz_.data(), coff_.data(), cmu_.data(),
-                      cvx_.data(), cvy_.data(), cvz_.data());
+        PlaneContacts(packedCount_, h, px_, py_, pz_, qx_, qy_,
+                      qz_, cnx_, cny_, cnz_, coff_, cmu_,
+                      cvx_, cvy_, cvz_);
     for (const Candidate& c : extra_) {
         const int j = c.particle;
         const Vec3 x{px_[j], py_[j], pz_[j]};
@@ -780,9 +819,8 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
     const float invH = 1.0f / h;
     for (int step = 0; step < S; ++step) {
         const bool derive = step > 0;
-        Integrate(P, px_.data(), qx_.data(), vx_.data(), gm_.data(), gx, damp, h, invH, derive);
-        Integrate(P, py_.data(), qy_.data(), vy_.data(), gm_.data(), gy, damp, h, invH, derive);
-        Integrate(P, pz_.data(), qz_.data(), vz_.data(), gm_.data(), gz, damp, h, invH, derive);
+        Integrate(P, {px_, qx_, vx_, gx}, {py_, qy_, vy_, gy},
+                  {pz_, qz_, vz_, gz}, gm_, damp, h, invH, derive);
         const float t = static_cast<float>(step + 1) / static_cast<float>(S);
         for (int j : attachList_) {
             const int i = slot_[j];
@@ -791,13 +829,13 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
             py_[j] = p.y;
             pz_[j] = p.z;
         }
-        if (iterations > 1) std::fill(elam_.begin(), elam_.end(), 0.0f);
+        if (iterations > 1) std::fill(elam_, elam_ + capacity_, 0.0f);
         for (int it = 0; it < iterations; ++it) SolveDistances(iterations > 1);
         if (!candidates_.empty()) SolveContacts(shapes, h);
     }
-    Velocities(P, px_.data(), qx_.data(), vx_.data(), gm_.data(), invH);
-    Velocities(P, py_.data(), qy_.data(), vy_.data(), gm_.data(), invH);
-    Velocities(P, pz_.data(), qz_.data(), vz_.data(), gm_.data(), invH);
+    Velocities(P, px_, qx_, vx_, gm_, invH);
+    Velocities(P, py_, qy_, vy_, gm_, invH);
+    Velocities(P, pz_, qz_, vz_, gm_, invH);
     Unpack(dt);
     for (int i = 0; i < capacity_; ++i)
         if (used_[i] && attached_[i]) attachFrom_[i] = attachTo_[i];

@@ -200,13 +200,20 @@ private:
     std::vector<OddEvenChainSolver> chainSolvers_;  // per packed piece, for the long ones
     int packedCount_ = 0;
     std::vector<int> slot_, packOf_, attachList_;
-    std::vector<float> px_, py_, pz_, qx_, qy_, qz_, vx_, vy_, vz_, pw_, gm_;
-    std::vector<float> nx_, ny_, nz_, erest_, ealpha_, ediag_, ereach_, esub_, erhs_, ecp_, edp_,
-        elam_, ebp_;
+    // Views into scratch_, set by Pack at the start of every step (so a copied simulation
+    // never reads another's).
+    std::vector<float> scratch_;
+    float *px_ = nullptr, *py_ = nullptr, *pz_ = nullptr, *qx_ = nullptr, *qy_ = nullptr,
+          *qz_ = nullptr, *vx_ = nullptr, *vy_ = nullptr, *vz_ = nullptr, *pw_ = nullptr,
+          *gm_ = nullptr;
+    float *nx_ = nullptr, *ny_ = nullptr, *nz_ = nullptr, *erest_ = nullptr, *ealpha_ = nullptr,
+          *ediag_ = nullptr, *ereach_ = nullptr, *esub_ = nullptr, *erhs_ = nullptr,
+          *ecp_ = nullptr, *edp_ = nullptr, *elam_ = nullptr, *ebp_ = nullptr;
     std::vector<Candidate> candidates_, triggers_;  // packed particle, shape
     // Each particle's nearest static plane, solved for all particles in one vector loop;
     // the rest (dynamic shapes, second planes) go through `extra_`.
-    std::vector<float> cnx_, cny_, cnz_, coff_, cmu_, cvx_, cvy_, cvz_;
+    float *cnx_ = nullptr, *cny_ = nullptr, *cnz_ = nullptr, *coff_ = nullptr, *cmu_ = nullptr,
+          *cvx_ = nullptr, *cvy_ = nullptr, *cvz_ = nullptr;
     std::vector<int> primary_;  // candidate index per packed particle, -1: none
     std::vector<Candidate> extra_;
     bool anyPrimary_ = false;
