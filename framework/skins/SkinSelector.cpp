@@ -90,7 +90,10 @@ void SkinSelectorDialog::OnClickBuyButton() {
         return;
     }
     Hide();
-    if (selector) selector->OnClickSkin(shown);
+    if (selector) {
+        selector->OnClickSkin(shown);
+        selector->RefreshGauge();
+    }
 }
 
 void SkinSelector::AwakeValidly() { InputUtility::CreateEventSystem(dragThreshold); }
@@ -182,10 +185,13 @@ void SkinSelector::CreateSkinItems(SkinGroup* group) {
         else
             scroll->SetNormalizedPosition({0, 1 - t});
     }
-    if (skinsGauge) {
-        skinsGauge->SetRatio(group->GetAvailableRatio());
-        skinsGauge->SetLabel(group->GetAvailableRatioText());
-    }
+    RefreshGauge();
+}
+
+void SkinSelector::RefreshGauge() {
+    if (!skinsGauge || !currentSkinGroup) return;
+    skinsGauge->SetRatio(currentSkinGroup->GetAvailableRatio());
+    skinsGauge->SetLabel(currentSkinGroup->GetAvailableRatioText());
 }
 
 void SkinSelector::DestroyItems() {

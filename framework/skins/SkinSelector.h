@@ -132,6 +132,8 @@ public:
     void CreateSkinItems(SkinGroup* group);
     void OnClickSkin(Skin* skin);
     void OnLongPressSkin(Skin* skin);
+    // The gauge of the shown group's available skins (again after one was bought).
+    void RefreshGauge();
 
     engine::Color SelectedColor() const { return selectedColor; }
     engine::Color UnselectedColor() const { return unselectedColor; }

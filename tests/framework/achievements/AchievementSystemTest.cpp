@@ -95,6 +95,19 @@ TEST_F(AchievementSystemTest, AChainResumesAfterARestart) {
     EXPECT_FALSE(c->IsAchieved());
     EXPECT_FALSE(static_cast<as::OrderedAchievement&>(*c).IsLocked());
     EXPECT_EQ(LogCount("achievement_id=OrderedDefault_a"), 0);  // read back, not reported again
+
+    // A link added to the chain after its predecessor was achieved in an earlier run opens
+    // at once, and stays open.
+    as::OrderedAchievementManager::Get("grown")->MakeNewAchievement("a", "", [] { return true; })->TryAchieving();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Restart();
+        auto grown = as::OrderedAchievementManager::Get("grown");
+        grown->MakeNewAchievement("a", "", [] { return true; });
+        auto added = grown->MakeNewAchievement("added", "", [] { return false; });
+        EXPECT_FALSE(static_cast<as::OrderedAchievement&>(*added).IsLocked());
+        EXPECT_EQ(StoredText("OrderedDefault_added", "grown"), R"({"isAchieved":false,"isLocked":false})");
+    }
 }
 
 TEST_F(AchievementSystemTest, ReadBackTakesTheNewCallsDataAndResetForgets) {

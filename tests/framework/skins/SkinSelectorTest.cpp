@@ -110,9 +110,11 @@ TEST_F(SkinSelectorTest, AShopSkinIsBoughtFromItsDialog) {
     EXPECT_EQ(s->dialog->label->text, "Not enough coins");
     EXPECT_FALSE(gold->GetSkin()->IsAvailable());
     EXPECT_EQ(user.GetVirtualCoin("default").Current(), 99);
+    EXPECT_FLOAT_EQ(s->skinsGauge->GetRatio(), 1.0f / 3.0f);
     user.EarnVirtualCoin(user.GetVirtualCoin("default"), 1);
     s->dialog->OnClickBuyButton();
     EXPECT_FALSE(s->dialog->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(s->skinsGauge->GetRatio(), 2.0f / 3.0f);  // the bought skin counts at once
     EXPECT_TRUE(gold->GetSkin()->IsSelected());
     EXPECT_TRUE(gold->selectedMark->activeSelf());
     EXPECT_EQ(user.GetVirtualCoin("default").Current(), 0);
@@ -170,6 +172,34 @@ TEST_F(SkinSelectorTest, AManagerWithoutATemplateSaysSo) {
     SkinManager::Instance().ShowSelector();
     EXPECT_EQ(SkinManager::Instance().Selector(), nullptr);
     EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "SkinManager: no skinSelectorTemplate"));
+}
+
+// A drag along the strip scrolls it, wherever it begins: on a skin or in the gap between two.
+TEST_F(SkinSelectorTest, ADragAnywhereOnTheStripScrollsIt) {
+    Skins(R"([{"Part":"Five","Skins":[{"obj":"Test/Rope"},{"obj":"Test/RopeRed"},{"obj":"Test/RopeGold"},
+                                       {"obj":"Test/Shirt"},{"obj":"Test/ShirtBlue"}]}])",
+          Template);
+    for (bool onSkin : {true, false}) {
+        SCOPED_TRACE(onSkin ? "on a skin" : "between two skins");
+        Restart();
+        SkinSelector* s = Open();
+        ASSERT_EQ(s->SkinItems().size(), 5u);
+        EXPECT_FLOAT_EQ(s->scroll->normalizedPosition().x, 0.0f);
+        engine::Vec3 a[4], b[4];
+        s->SkinItems()[1]->GetComponent<engine::RectTransform>()->GetWorldCorners(a);
+        s->SkinItems()[2]->GetComponent<engine::RectTransform>()->GetWorldCorners(b);
+        const engine::Vec2 from{onSkin ? (a[0].x + a[2].x) / 2 : (a[2].x + b[0].x) / 2, (a[0].y + a[2].y) / 2};
+        host->PointerDown(from);
+        host->RunFrame();
+        for (int i = 1; i <= 10; ++i) {
+            host->PointerMove(from + engine::Vec2{-10.0f * static_cast<float>(i), 0});
+            host->RunFrame();
+        }
+        host->PointerUp(from + engine::Vec2{-100, 0});
+        host->RunFrame();
+        EXPECT_GT(s->scroll->normalizedPosition().x, 0.05f);
+        EXPECT_FALSE(s->dialog->gameObject().activeSelf());  // a drag is not a tap
+    }
 }
 
 }  // namespace
