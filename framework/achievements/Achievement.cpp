@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/Format.h"
+#include "engine/core/Log.h"
 #include "framework/achievements/AchievementSystem.h"
 #include "framework/user/UserDataManager.h"
 
@@ -153,6 +154,9 @@ void JsonTraits<std::shared_ptr<zk::AchievementBase>>::Read(const Json& j,
         }
         kind = t->get<std::string>();
     }
+    // An entry with a field that cannot be read is left out, not kept with a default: a
+    // threshold or price of 0 would unlock it (and its skins) at once.
+    const int errorsBefore = c.errors;
     if (kind == "Achievement") {
         auto a = std::make_shared<zk::Achievement>();
         ReadReflected(TypeOf<zk::Achievement>(), a.get(), j, c);
@@ -168,6 +172,11 @@ void JsonTraits<std::shared_ptr<zk::AchievementBase>>::Read(const Json& j,
     } else {
         ReadContext::Scope s(c, "type");
         c.Error("unknown achievement class \"" + kind + "\"");
+        v.reset();
+        return;
+    }
+    if (c.errors != errorsBefore) {
+        if (!c.quiet) Log::Error(c.file + ": " + c.PathText() + ": achievement left out");
         v.reset();
     }
 }

@@ -1,6 +1,7 @@
 #include "framework/skins/Skin.h"
 
 #include "engine/core/Format.h"
+#include "engine/core/Log.h"
 
 namespace zk {
 
@@ -47,3 +48,25 @@ std::string SkinGroup::GetAvailableRatioText() const {
 }
 
 }  // namespace zk
+
+namespace engine {
+
+void JsonTraits<std::shared_ptr<zk::Skin>>::Read(const Json& j, std::shared_ptr<zk::Skin>& v, ReadContext& c) {
+    v.reset();
+    if (j.is_null()) return;
+    const int errorsBefore = c.errors;
+    auto fresh = std::make_shared<zk::Skin>();
+    ReadReflected(TypeOf<zk::Skin>(), fresh.get(), j, c);
+    if (c.errors != errorsBefore) {
+        if (!c.quiet) Log::Error(c.file + ": " + c.PathText() + ": skin left out");
+        return;
+    }
+    v = std::move(fresh);
+}
+
+void JsonTraits<std::shared_ptr<zk::Skin>>::Write(const std::shared_ptr<zk::Skin>& v, Json& out) {
+    if (v) WriteReflected(TypeOf<zk::Skin>(), v.get(), out);
+    else out = Json();
+}
+
+}  // namespace engine

@@ -70,6 +70,20 @@ private:
     bool isUsed = false;
 };
 
+}  // namespace zk
+
+namespace engine {
+// A skin entry with a field that cannot be read is left out (null), not kept with
+// defaults: without its achievement it would be a free skin.
+template <>
+struct JsonTraits<std::shared_ptr<zk::Skin>> {
+    static void Read(const Json& j, std::shared_ptr<zk::Skin>& v, ReadContext& c);
+    static void Write(const std::shared_ptr<zk::Skin>& v, Json& out);
+};
+}  // namespace engine
+
+namespace zk {
+
 struct SkinGroup {
     std::string Part;
     std::vector<std::shared_ptr<Skin>> Skins;

@@ -253,15 +253,28 @@ TEST_F(AchievementManagerTest, BadStoredRecordsAndAuthoredEntries) {
         UserDataManager::Instance().IncrementGamePlayCount(10);
         EXPECT_TRUE(m.Achievements()[0]->IsUnlocked());
     }
-    // An entry of an unknown class is reported with the file and path and left out.
-    Restart();
-    engine::Log::ClearCapture();
-    Configure(std::string(R"({"type":"Trophy","value":3},)") + TenGames);
-    auto& m = AchievementManager::Instance();
-    ASSERT_EQ(m.Achievements().size(), 1u);
-    EXPECT_EQ(m.Achievements()[0]->GetKey(false), "TotalGames_GTE_10");
-    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error,
-                                      "AchievementManager.json: achievements[0].type: unknown achievement class \"Trophy\""));
+    // An entry of an unknown class, or with a field that cannot be read (kept at 0 it would
+    // unlock at once), is reported with the file and path and left out.
+    struct Bad {
+        const char* entry;
+        const char* error;
+    };
+    const std::vector<Bad> bad = {
+        {R"({"type":"Trophy","value":3})", "achievements[0].type: unknown achievement class \"Trophy\""},
+        {R"({"achievementType":2,"compare":4,"value":"ten"})", "achievements[0].value: "},
+        {R"({"type":"PayCoinAchievement","itemName":"Hat","paramName":"default","value":[5]})",
+         "achievements[0].value: "},
+    };
+    for (auto& b : bad) {
+        SCOPED_TRACE(b.entry);
+        Restart();
+        engine::Log::ClearCapture();
+        Configure(std::string(b.entry) + "," + TenGames);
+        auto& m = AchievementManager::Instance();
+        ASSERT_EQ(m.Achievements().size(), 1u);
+        EXPECT_EQ(m.Achievements()[0]->GetKey(false), "TotalGames_GTE_10");
+        EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, std::string("AchievementManager.json: ") + b.error));
+    }
 }
 
 }  // namespace

@@ -137,6 +137,8 @@ TEST_F(SkinManagerTest, SkinsWithReferencesThatDoNotResolveAreReportedAndLeftOut
          "skinGroups[0].Skins[1].thumbnail: sprite \"Test/NoTexture\" has no texture"},
         {R"({"obj":"Test/Extra1","achievement":"TotalGames_GTE_99"})",
          "skinGroups[0].Skins[1].achievement: no achievement with the key \"TotalGames_GTE_99\""},
+        // Read without its achievement, it would be a free skin.
+        {R"({"obj":"Test/Extra1","achievement":10})", "skinGroups[0].Skins[1]: skin left out"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.skin);
