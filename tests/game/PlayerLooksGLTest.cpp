@@ -3,35 +3,30 @@
 // (rope_skin_<name>.png).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/render/Camera.h"
 #include "engine/rope/Rope.h"
 #include "framework/skins/SkinManager.h"
 #include "framework/user/UserDataManager.h"
-#include "game/GameApp.h"
 #include "game/StageManager.h"
 #include "tests/engine/render/GLFixture.h"
+#include "tests/game/GameTestSupport.h"
 
 namespace game {
 namespace {
 
-class PlayerLooksGL : public engine::testing::GLTest {
+class PlayerLooksGL : public engine::testing::OffscreenGL<testing::GameTest> {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
-        if (IsSkipped()) return;
-        RegisterGameTypes();
-        engine::Resources::SetOverride("Settings/AdManager", R"({"isAvailable": false})");
-        engine::World::Current().SetRenderCallback([this] { gl->Render(); });
+        OffscreenGL::SetUp();
+        if (!IsSkipped()) RenderEachFrame();
     }
     // How the rope's screen pixels look: of the pixels along the rope, how many
     // are mostly blue and how many are mostly yellow.
     struct Tally {
         int blue = 0, yellow = 0, total = 0;
     };
-    Tally RopePixels() {
-        auto px = gl->ReadPixels();
+    Tally RopePixels(const std::string& shot) {
+        auto px = ReadFrame(shot);
         auto* stage = engine::GameObject::FindObjectOfType<StageManager>()->stageObject();
         auto* rope = stage->GetComponentInChildren<engine::Rope>(true);
         auto* cam = engine::Camera::main();
@@ -67,9 +62,7 @@ TEST_F(PlayerLooksGL, TheChosenRopeSkinIsWhatTheRopeShows) {
         ASSERT_NE(group, nullptr);
         ASSERT_TRUE(zk::SkinManager::Instance().SelectSkin(group->Skins.at(c.skin).get()));
         host->RunFrames(2);
-        if (const char* out = std::getenv("ZK_SCREENSHOT_DIR"))
-            gl->SavePng(std::string(out) + "/rope_skin_" + c.name + ".png");
-        Tally t = RopePixels();
+        Tally t = RopePixels(std::string("rope_skin_") + c.name);
         ASSERT_GT(t.total, 10);
         if (c.blue) {
             EXPECT_GT(t.blue, t.total * 3 / 4);

@@ -2,32 +2,25 @@
 // locked skins. Set ZK_SCREENSHOT_DIR to keep the picture (skin_selector.png).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/EngineTypes.h"
 #include "framework/achievements/AchievementManager.h"
 #include "framework/core/FrameworkTypes.h"
 #include "framework/skins/SkinManager.h"
 #include "framework/skins/SkinSelector.h"
 #include "framework/user/UserDataManager.h"
-#include "platform/analytics/AnalyticsSdks.h"
+#include "tests/framework/achievements/AchievementFixture.h"
 #include "tests/engine/render/GLFixture.h"
 
 namespace {
 
-class SkinSelectorGL : public engine::testing::GLTest {
+class SkinSelectorGL : public engine::testing::OffscreenGL<zk::testing::AchievementFixture> {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        OffscreenGL::SetUp();
         if (IsSkipped()) return;
-        sims = std::make_unique<platform::SimulatedAnalytics>();
         engine::RegisterEngineTypes();
         zk::RegisterFrameworkTypes();
-        engine::World::Current().SetRenderCallback([this] { gl->Render(); });
-    }
-    void TearDown() override {
-        sims.reset();
-        GLTest::TearDown();
+        RenderEachFrame();
     }
     // The centre of an object's rectangle on screen, origin bottom-left.
     static engine::Vec2 Centre(engine::Component& c) {
@@ -38,7 +31,6 @@ protected:
     engine::Color At(const std::vector<uint8_t>& px, engine::Vec2 p) {
         return PixelAt(px, static_cast<int>(p.x), static_cast<int>(p.y));
     }
-    std::unique_ptr<platform::SimulatedAnalytics> sims;
 };
 
 TEST_F(SkinSelectorGL, ShowsSelectedNewAndLockedSkins) {
@@ -49,8 +41,7 @@ TEST_F(SkinSelectorGL, ShowsSelectedNewAndLockedSkins) {
     zk::SkinSelector* s = skins.Selector();
     ASSERT_NE(s, nullptr);
     host->RunFrames(3);
-    auto px = gl->ReadPixels();
-    if (const char* out = std::getenv("ZK_SCREENSHOT_DIR")) gl->SavePng(std::string(out) + "/skin_selector.png");
+    auto px = ReadFrame("skin_selector");
 
     ASSERT_GE(s->SkinItems().size(), 3u);
     zk::SkinItem* selected = s->SkinItems()[0];
