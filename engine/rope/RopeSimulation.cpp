@@ -837,12 +837,11 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
     Velocities(P, py_, qy_, vy_, gm_, invH);
     Velocities(P, pz_, qz_, vz_, gm_, invH);
     Unpack(dt);
-    for (int i = 0; i < capacity_; ++i)
-        if (used_[i] && attached_[i]) attachFrom_[i] = attachTo_[i];
+    for (int j : attachList_) attachFrom_[slot_[j]] = attachTo_[slot_[j]];
 
     ResetNonFinite("during the step");
-    for (int i = 0; i < capacity_; ++i)
-        if (used_[i]) lastFinite_[i] = x_[i];
+    // Every particle in use is packed.
+    for (int j = 0; j < P; ++j) lastFinite_[slot_[j]] = x_[slot_[j]];
 
     Report(shapes, contacts);
     for (size_t s = 0; s < shapeCount; ++s) {
