@@ -5,9 +5,10 @@
         --benchmark_out_format=json --benchmark_repetitions=3
     bench/plot_rope.py rope.json bench/figures/rope.png
 
-Reads the JSON of rope_bench (the median of each benchmark when it was repeated, else its
-only run), writes a PNG with two panels per scenario row (time per 0.02 s step, and the mean
-stretch) and prints the bench/README.md table. Needs Debian's python3-matplotlib.
+Reads the JSON of rope_bench (every repetition of each benchmark: the table gives the least
+and the median time, the plot and the like-for-like column the median), writes a PNG with
+two panels per scenario row (time per 0.02 s step, and the mean stretch) and prints the
+bench/README.md table. Needs Debian's python3-matplotlib (tools/bootstrap installs it).
 
 The like-for-like column compares one constraint pass with one: ours per substep (each a
 direct solve along the rope) against Bullet per position iteration (20 per step) after
@@ -15,6 +16,7 @@ taking off the share of its step that goes to its node-tree upkeep, which it can
 off (about 21 %, profiled at 480 particles).
 """
 import json
+import statistics
 import sys
 
 import matplotlib
@@ -24,18 +26,20 @@ import matplotlib.pyplot as plt  # noqa: E402
 
 
 def load(path):
+    """(side, scenario) -> {N: (median time, stretch, substeps, min time)}; times in ms."""
     with open(path) as f:
         data = json.load(f)
-    rows = {}
+    runs = {}
     for b in data["benchmarks"]:
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+        if b.get("run_type") == "aggregate":
             continue
-        name = b["run_name"] if "run_name" in b else b["name"]
-        side, scenario, n = name.split("/")[:3]
-        entry = rows.setdefault((side, scenario), {})
-        # A median replaces the single runs it summarises.
-        if b.get("run_type") == "aggregate" or int(n) not in entry:
-            entry[int(n)] = (b["real_time"], b.get("stretch", 0.0), b.get("substeps", 0.0))
+        side, scenario, n = b["run_name"].split("/")[:3]
+        runs.setdefault((side, scenario, int(n)), []).append(b)
+    rows = {}
+    for (side, scenario, n), bs in runs.items():
+        times = [b["real_time"] for b in bs]
+        rows.setdefault((side, scenario), {})[n] = (
+            statistics.median(times), bs[-1].get("stretch", 0.0), bs[-1].get("substeps", 0.0), min(times))
     return rows
 
 
@@ -44,8 +48,8 @@ BULLET_TREE_SHARE = 0.21
 
 
 def table(rows):
-    print("| scenario | N | ours ms/step | substeps | peer ms/step | ours / peer | like for like "
-          "(per pass) | ours stretch | peer stretch |")
+    print("| scenario | N | ours ms/step, min / median | substeps | peer ms/step, min / median | "
+          "ours / peer, min / median | like for like (per pass) | ours stretch | peer stretch |")
     print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
     for sc in ["hang", "drag", "collide"]:
         ours = rows.get(("BM_RopeStep", sc), {})
@@ -53,8 +57,9 @@ def table(rows):
         for n in sorted(set(ours) & set(peer)):
             o, p = ours[n], peer[n]
             per_pass = (o[0] / max(o[2], 1)) / (p[0] * (1 - BULLET_TREE_SHARE) / BULLET_PASSES)
-            print(f"| {sc} | {n} | {o[0]:.3f} | {o[2]:.1f} | {p[0]:.3f} | {o[0] / p[0]:.2f} | "
-                  f"{per_pass:.2f} | {o[1] * 100:.4f} % | {p[1] * 100:.1f} % |")
+            print(f"| {sc} | {n} | {o[3]:.3f} / {o[0]:.3f} | {o[2]:.1f} | {p[3]:.3f} / {p[0]:.3f} | "
+                  f"{o[3] / p[3]:.2f} / {o[0] / p[0]:.2f} | {per_pass:.2f} | {o[1] * 100:.4f} % | "
+                  f"{p[1] * 100:.1f} % |")
 
 
 def main():
