@@ -545,6 +545,30 @@ ZK_ROPE_LOOP void ApplyCorrections(int m, const float* __restrict W, const float
     Z[m] += W[m] * nz[m - 1] * dl[m - 1];
 }
 
+inline float Reach(float d, float r) { return std::min(std::max(d, -r), r); }
+
+// The same with each correction first limited to its element's reach (one pass less).
+ZK_ROPE_LOOP void ApplyReachedCorrections(int m, const float* __restrict W,
+                                          const float* __restrict nx, const float* __restrict ny,
+                                          const float* __restrict nz, const float* __restrict dl,
+                                          const float* __restrict reach, float* __restrict X,
+                                          float* __restrict Y, float* __restrict Z) {
+    const float first = Reach(dl[0], reach[0]);
+    X[0] -= W[0] * nx[0] * first;
+    Y[0] -= W[0] * ny[0] * first;
+    Z[0] -= W[0] * nz[0] * first;
+    for (int k = 1; k < m; ++k) {
+        const float a = Reach(dl[k - 1], reach[k - 1]), b = Reach(dl[k], reach[k]);
+        X[k] += W[k] * (nx[k - 1] * a - nx[k] * b);
+        Y[k] += W[k] * (ny[k - 1] * a - ny[k] * b);
+        Z[k] += W[k] * (nz[k - 1] * a - nz[k] * b);
+    }
+    const float last = Reach(dl[m - 1], reach[m - 1]);
+    X[m] += W[m] * nx[m - 1] * last;
+    Y[m] += W[m] * ny[m - 1] * last;
+    Z[m] += W[m] * nz[m - 1] * last;
+}
+
 }  // namespace
 
 void RopeSimulation::SolveDistances(bool accumulate) {
@@ -578,9 +602,12 @@ void RopeSimulation::SolveDistances(bool accumulate) {
         else
             SolveTridiagonal(m, ediag_ + e0, sub, rhs, ecp_ + e0, ebp_ + e0,
                              dl);
-        for (int k = 0; k < m; ++k) dl[k] = std::min(std::max(dl[k], -reach[k]), reach[k]);
-        if (accumulate)
-            for (int k = 0; k < m; ++k) lam[k] += dl[k];
+        if (!accumulate) {
+            ApplyReachedCorrections(m, W, nx, ny, nz, dl, reach, X, Y, Z);
+            continue;
+        }
+        for (int k = 0; k < m; ++k) dl[k] = Reach(dl[k], reach[k]);
+        for (int k = 0; k < m; ++k) lam[k] += dl[k];
         ApplyCorrections(m, W, nx, ny, nz, dl, X, Y, Z);
     }
 }
