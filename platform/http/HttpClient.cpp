@@ -1,6 +1,9 @@
 #include "platform/http/HttpClient.h"
 
+// The calls go through the table of functions below, not through curl's checking macros.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,6 +40,48 @@ std::string HttpResponse::Describe() const {
 
 namespace {
 
+// libcurl is opened with the first request, not at start-up: with the TLS, SSH, LDAP and
+// Kerberos libraries it pulls in, and their set-up at load time, it cost every launch
+// about 30 ms before the first frame. Its soname has been libcurl.so.4 since 2006.
+#define ZK_CURL_FUNCTIONS(X)                                                                \
+    X(curl_global_init) X(curl_easy_init) X(curl_easy_cleanup) X(curl_easy_setopt)          \
+    X(curl_easy_getinfo) X(curl_easy_strerror) X(curl_slist_append) X(curl_slist_free_all)  \
+    X(curl_multi_init) X(curl_multi_add_handle) X(curl_multi_remove_handle)                 \
+    X(curl_multi_perform) X(curl_multi_info_read) X(curl_multi_poll) X(curl_multi_wakeup)   \
+    X(curl_multi_cleanup)
+
+struct CurlLibrary {
+#define ZK_CURL_POINTER(name) decltype(&::name) name = nullptr;
+    ZK_CURL_FUNCTIONS(ZK_CURL_POINTER)
+#undef ZK_CURL_POINTER
+    std::string error;  // empty once every function is found and the library is set up
+};
+
+// Opened and set up once per process; it then stays loaded.
+const CurlLibrary& Curl() {
+    static const CurlLibrary curl = [] {
+        CurlLibrary c;
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            c.error = "libcurl is not available: " + std::string(why ? why : "libcurl.so.4");
+            return c;
+        }
+#define ZK_CURL_RESOLVE(name)                                                               \
+    c.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name));                        \
+    if (!c.name) {                                                                          \
+        c.error = "libcurl is not available: it has no " #name;                             \
+        return c;                                                                           \
+    }
+        ZK_CURL_FUNCTIONS(ZK_CURL_RESOLVE)
+#undef ZK_CURL_RESOLVE
+        if (c.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "libcurl could not be set up";
+        return c;
+    }();
+    return curl;
+}
+
+
 // What a worker shares with whoever cancels it: the flag, and the transfer's multi handle
 // so a cancel wakes a transfer that is waiting on a silent server at once.
 struct Control {
@@ -48,7 +93,7 @@ struct Control {
     void Cancel() {
         cancel.store(true);
         std::lock_guard<std::mutex> lock(mutex);
-        if (multi) curl_multi_wakeup(multi);
+        if (multi) Curl().curl_multi_wakeup(multi);
     }
 };
 
@@ -89,11 +134,6 @@ struct Workers {
 
 // A reset destroys it: running requests are cancelled and their workers joined.
 Workers& W() { return engine::ProcessInstance<Workers, HttpClient>::Get(); }
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string PercentEncode(const std::string& s) {
     static const char* hex = "0123456789ABCDEF";
@@ -182,9 +222,9 @@ HttpError Classify(CURLcode c) {
 
 // Runs the transfer through a multi handle so that Control::Cancel can wake it.
 CURLcode Run(CURL* easy, Control& control) {
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = Curl().curl_multi_init();
     if (!multi) return CURLE_OUT_OF_MEMORY;
-    curl_multi_add_handle(multi, easy);
+    Curl().curl_multi_add_handle(multi, easy);
     {
         std::lock_guard<std::mutex> lock(control.mutex);
         control.multi = multi;
@@ -197,30 +237,29 @@ CURLcode Run(CURL* easy, Control& control) {
             break;
         }
         int still = 0;
-        if (curl_multi_perform(multi, &still) != CURLM_OK) {
+        if (Curl().curl_multi_perform(multi, &still) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
         int queued = 0;
-        while (CURLMsg* m = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* m = Curl().curl_multi_info_read(multi, &queued)) {
             if (m->msg == CURLMSG_DONE) {
                 result = m->data.result;
                 done = true;
             }
         }
-        if (!done) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (!done) Curl().curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     {
         std::lock_guard<std::mutex> lock(control.mutex);
         control.multi = nullptr;
     }
-    curl_multi_remove_handle(multi, easy);
-    curl_multi_cleanup(multi);
+    Curl().curl_multi_remove_handle(multi, easy);
+    Curl().curl_multi_cleanup(multi);
     return result;
 }
 
 HttpResponse Perform(const HttpRequest& request, const std::string& caFile, Control& control) {
-    GlobalInit();
     HttpResponse res;
     const std::string url = HttpClient::BuildUrl(request);
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
@@ -228,7 +267,12 @@ HttpResponse Perform(const HttpRequest& request, const std::string& caFile, Cont
         res.errorText = "only http and https addresses are fetched";
         return res;
     }
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!Curl().error.empty()) {
+        res.error = HttpError::Other;
+        res.errorText = Curl().error;
+        return res;
+    }
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(Curl().curl_easy_init(), Curl().curl_easy_cleanup);
     if (!curl) {
         res.error = HttpError::Other;
         res.errorText = "libcurl could not start a transfer";
@@ -239,41 +283,41 @@ HttpResponse Perform(const HttpRequest& request, const std::string& caFile, Cont
     char errbuf[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
     for (auto& [name, value] : request.headers)
-        headers = curl_slist_append(headers, (name + ": " + value).c_str());
-    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
+        headers = Curl().curl_slist_append(headers, (name + ": " + value).c_str());
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, Curl().curl_slist_free_all);
 
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for timeouts
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, request.maxRedirects)));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeout.count())));
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+    Curl().curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    Curl().curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    Curl().curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    Curl().curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for timeouts
+    Curl().curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, request.maxRedirects)));
+    Curl().curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) Curl().curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+    Curl().curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeout.count())));
+    Curl().curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::max<long long>(1, request.connectTimeout.count())));
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // the size limit counts decoded bytes
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "Zentrik/1.0");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    Curl().curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    Curl().curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // the size limit counts decoded bytes
+    Curl().curl_easy_setopt(h, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    Curl().curl_easy_setopt(h, CURLOPT_USERAGENT, "Zentrik/1.0");
+    Curl().curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    Curl().curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+    Curl().curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    Curl().curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+    Curl().curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    Curl().curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    Curl().curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    Curl().curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
 
     CURLcode code = Run(h, control);
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    Curl().curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     char* effective = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+    if (Curl().curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         res.effectiveUrl = effective;
     if (code == CURLE_OK) {
         res.status = status;
@@ -285,7 +329,7 @@ HttpResponse Perform(const HttpRequest& request, const std::string& caFile, Cont
     else if (res.error == HttpError::Cancelled)
         res.errorText = "request cancelled";
     else
-        res.errorText = errbuf[0] ? errbuf : curl_easy_strerror(code);
+        res.errorText = errbuf[0] ? errbuf : Curl().curl_easy_strerror(code);
     res.body.clear();
     return res;
 }

@@ -1,8 +1,10 @@
 #include "platform/notifications/DesktopNotifications.h"
 
+#include <dlfcn.h>
 #include <libnotify/notify.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "engine/core/Application.h"
 #include "engine/core/Files.h"
@@ -178,22 +180,58 @@ void DesktopNotifications::Work() {
     }
 }
 
+namespace {
+
+// libnotify (with GLib and GObject under it) is opened when the first notification is
+// shown, not at start-up, which it slowed down by a dozen shared libraries.
+#define ZK_NOTIFY_FUNCTIONS(X)                                                              \
+    X(notify_init) X(notify_get_server_info) X(notify_notification_new)                     \
+    X(notify_notification_show) X(g_free) X(g_error_free) X(g_object_unref)
+
+struct Libnotify {
+#define ZK_NOTIFY_POINTER(name) decltype(&::name) name = nullptr;
+    ZK_NOTIFY_FUNCTIONS(ZK_NOTIFY_POINTER)
+#undef ZK_NOTIFY_POINTER
+    bool ready = false;  // found, and notify_init succeeded
+};
+
+const Libnotify& Notify() {
+    static const Libnotify lib = [] {
+        Libnotify l;
+        void* h = dlopen("libnotify.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!h) {
+            const char* why = dlerror();
+            engine::Log::Info("Notifications: libnotify is not available (" + std::string(why ? why : "libnotify.so.4") + ")");
+            return l;
+        }
+        // GLib's functions are found through libnotify's own dependencies.
+#define ZK_NOTIFY_RESOLVE(name)                                                             \
+    l.name = reinterpret_cast<decltype(&::name)>(dlsym(h, #name));                          \
+    if (!l.name) return l;
+        ZK_NOTIFY_FUNCTIONS(ZK_NOTIFY_RESOLVE)
+#undef ZK_NOTIFY_RESOLVE
+        l.ready = l.notify_init(engine::Application::productName().c_str());
+        return l;
+    }();
+    return lib;
+}
+
+}  // namespace
+
 bool DesktopNotifications::ShowWithLibnotify(const std::string& title, const std::string& text) {
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] { ready = notify_init(engine::Application::productName().c_str()); });
-    if (!ready) return false;
+    const Libnotify& lib = Notify();
+    if (!lib.ready) return false;
     char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
-    if (!notify_get_server_info(&name, &vendor, &version, &spec)) return false;
-    g_free(name);
-    g_free(vendor);
-    g_free(version);
-    g_free(spec);
-    NotifyNotification* n = notify_notification_new(title.c_str(), text.c_str(), nullptr);
+    if (!lib.notify_get_server_info(&name, &vendor, &version, &spec)) return false;
+    lib.g_free(name);
+    lib.g_free(vendor);
+    lib.g_free(version);
+    lib.g_free(spec);
+    NotifyNotification* n = lib.notify_notification_new(title.c_str(), text.c_str(), nullptr);
     GError* error = nullptr;
-    bool shown = notify_notification_show(n, &error);
-    if (error) g_error_free(error);
-    g_object_unref(G_OBJECT(n));
+    bool shown = lib.notify_notification_show(n, &error);
+    if (error) lib.g_error_free(error);
+    lib.g_object_unref(n);
     return shown;
 }
 
