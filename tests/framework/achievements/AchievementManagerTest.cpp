@@ -164,6 +164,31 @@ TEST_F(AchievementManagerTest, LoginAndCounterAchievements) {
     EXPECT_EQ(again[2]->GetKey(false), "TotalExtensionParam_Stars_GTE_5");
 }
 
+// Every record change that can meet a game achievement asks for the check: scores (best
+// and total), continues from a score or on their own.
+TEST_F(AchievementManagerTest, ScoresAndContinuesUnlockOnTheChangeThatMeetsThem) {
+    Configure(R"({"achievementType":21,"compare":4,"value":50},
+                 {"achievementType":22,"compare":4,"value":80},
+                 {"achievementType":32,"compare":4,"value":3})");
+    auto& u = UserDataManager::Instance();
+    const auto& list = AchievementManager::Instance().Achievements();
+    auto unlocked = [&] {
+        std::string out;
+        for (auto& a : list) out += a->IsUnlocked() ? '1' : '0';
+        return out;
+    };
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    u.RegisterScore(40, 2);
+    EXPECT_EQ(unlocked(), "000");
+    u.RegisterScore(50, 0);  // best 50; total 90
+    EXPECT_EQ(unlocked(), "110");
+#pragma GCC diagnostic pop
+    u.IncrementContinueCount(1);  // 3 continues
+    EXPECT_EQ(unlocked(), "111");
+    EXPECT_EQ(LogCount("achievement_id=TotalContinueTimes_GTE_3"), 1);
+}
+
 TEST_F(AchievementManagerTest, KeysDescriptionsAndRatios) {
     struct Case {
         const char* json;
