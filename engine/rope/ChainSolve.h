@@ -22,7 +22,8 @@ void SolveTridiagonal(int m, const float* diag, const float* sub, const float* r
 
 class OddEvenChainSolver {
 public:
-    // Below this many rows the plain elimination is as fast.
+    // Below this many rows the plain elimination is about as fast. The game's ropes stay
+    // shorter, so they keep the exact motion their recorded replays were made with.
     static constexpr int kMinRows = 128;
     // The halving stops once the system is shorter than this.
     static constexpr int kCoarsest = 32;
