@@ -18,6 +18,60 @@ namespace {
 // The overlay is cached after this many frames without a change.
 constexpr int kOverlaySettleFrames = 3;
 
+// The overlay texture is composited in tiles of this many pixels.
+constexpr int kOverlayTile = 16;
+
+// Runs of whole tiles (x0, y0, x1, y1 in pixels, clamped to the screen) that together cover
+// every pixel a command of the list may draw: each command's vertices' bounds, cut by its
+// clip rectangle. The runs do not overlap, so each pixel is blended once.
+std::vector<int> CoveredTiles(const DrawList2D& list, int width, int height) {
+    const int cols = (width + kOverlayTile - 1) / kOverlayTile, rows = (height + kOverlayTile - 1) / kOverlayTile;
+    std::vector<uint8_t> covered(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+    for (const DrawCommand2D& d : list.commands) {
+        if (d.indexCount == 0) continue;
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (uint32_t i = d.firstIndex; i < d.firstIndex + d.indexCount && i < list.indices.size(); ++i) {
+            uint32_t k = list.indices[i];
+            if (k >= list.vertices.size()) continue;
+            const Vec2 p = list.vertices[k].position;
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        if (d.clip.width >= 0) {
+            x0 = std::max(x0, std::floor(d.clip.x));
+            y0 = std::max(y0, std::floor(d.clip.y));
+            x1 = std::min(x1, std::floor(d.clip.x) + std::ceil(std::max(d.clip.width, 0.0f)));
+            y1 = std::min(y1, std::floor(d.clip.y) + std::ceil(std::max(d.clip.height, 0.0f)));
+        }
+        if (!(x0 < x1 && y0 < y1)) continue;
+        // One pixel of margin: a triangle edge through a pixel centre may still light it.
+        auto tile = [](float v, int size) {
+            return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(size - 1))) / kOverlayTile;
+        };
+        const int c0 = tile(x0 - 1, width), c1 = tile(x1 + 1, width);
+        const int r0 = tile(y0 - 1, height), r1 = tile(y1 + 1, height);
+        for (int r = r0; r <= r1; ++r)
+            std::fill_n(covered.begin() + static_cast<ptrdiff_t>(r) * cols + c0, c1 - c0 + 1, uint8_t{1});
+    }
+    std::vector<int> runs;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols;) {
+            if (!covered[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)]) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end < cols && covered[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(end)]) ++end;
+            runs.insert(runs.end(), {c * kOverlayTile, r * kOverlayTile, std::min(end * kOverlayTile, width),
+                                     std::min((r + 1) * kOverlayTile, height)});
+            c = end;
+        }
+    }
+    return runs;
+}
+
 template <typename T>
 void Append(std::vector<uint32_t>& key, const std::vector<T>& items) {
     static_assert(sizeof(T) % sizeof(uint32_t) == 0);
@@ -97,12 +151,32 @@ bool Renderer::DrawCachedOverlay(int width, int height) {
         glClearColor(clearColor.r, clearColor.g, clearColor.b, 1);
         DrawList(overlay_, width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        c.runs = CoveredTiles(overlay_, width, height);
         c.drawn = true;
     }
+    if (c.runs.empty()) return true;
 
-    DynVertex v[4] = {{{-1, -1, 0}, {0, 0}, Color::White()}, {{-1, 1, 0}, {0, 1}, Color::White()},
-                      {{1, 1, 0}, {1, 1}, Color::White()}, {{1, -1, 0}, {1, 0}, Color::White()}};
-    uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    // Only the tiles the overlay covers are blended; everywhere else the texture is clear,
+    // and blending a clear premultiplied texel leaves the pixel as it was.
+    std::vector<DynVertex> v;
+    std::vector<uint32_t> idx;
+    v.reserve(c.runs.size());
+    idx.reserve(c.runs.size() / 4 * 6);
+    const float sx = 2.0f / static_cast<float>(width), sy = 2.0f / static_cast<float>(height);
+    for (size_t i = 0; i + 3 < c.runs.size(); i += 4) {
+        const float x0 = static_cast<float>(c.runs[i]), y0 = static_cast<float>(c.runs[i + 1]);
+        const float x1 = static_cast<float>(c.runs[i + 2]), y1 = static_cast<float>(c.runs[i + 3]);
+        auto base = static_cast<uint32_t>(v.size());
+        auto corner = [&](float x, float y) {
+            v.push_back({{x * sx - 1, y * sy - 1, 0}, {x / static_cast<float>(width), y / static_cast<float>(height)},
+                         Color::White()});
+        };
+        corner(x0, y0);
+        corner(x0, y1);
+        corner(x1, y1);
+        corner(x1, y0);
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -116,9 +190,9 @@ bool Renderer::DrawCachedOverlay(int width, int height) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, c.texture);
     NextDyn();
-    glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(DynVertex)), v.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
     glDisable(GL_BLEND);
     ++stats_.drawCalls;
     return true;

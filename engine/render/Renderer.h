@@ -159,6 +159,7 @@ private:
         int unchangedFrames = 0;
         bool drawn = false;
         long long lastUsed = 0;
+        std::vector<int> runs;  // x0, y0, x1, y1 of each run of tiles the overlay covers
     } overlayCache_;
     std::unordered_map<const void*, Mesh> ropeMeshes_;  // tube meshes by rope renderer
     std::vector<GpuMesh*> ropeDrawn_;

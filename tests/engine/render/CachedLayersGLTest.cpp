@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -102,6 +103,8 @@ TEST_F(CachedLayersGL, CachedFramesMatchFramesDrawnInFull) {
         auto cached = OffscreenRenderer::Create(270, 480, &err, samples);
         auto plain = OffscreenRenderer::Create(270, 480, &err, samples);
         ASSERT_TRUE(cached && plain) << err;
+        // The UI lays out for the size drawn, so the overlay is on screen where it is composited.
+        Screen::SetSize(270, 480);
         plain->renderer().cacheStaticLayer = false;
         for (const Case& c : kCases) {
             SCOPED_TRACE(std::string(c.name) + ", samples " + std::to_string(samples));
