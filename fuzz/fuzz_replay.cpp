@@ -25,9 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.empty()) Fail("refused without a reason", text);
         return 0;
     }
-    // Known and reported: a replay without "level" (0, not recorded) is written with
-    // "level": 0, which parsing refuses (fuzz/regressions/replay/). ZK_FUZZ_STRICT=1 checks it.
-    if (r->level == 0 && !getenv("ZK_FUZZ_STRICT")) return 0;
     std::string out = game::SerializeReplay(*r);
     std::string error2;
     auto back = game::ParseReplay(out, &error2);

@@ -29,12 +29,16 @@ int main(int argc, char** argv) {
     engine::HeadlessHost host(o);
     engine::SaveQueue::Start();
     const int warmUp = std::min(50, stages / 5);
-    long long rssWarm = 0, rssEnd = 0;
-    int fdsWarm = 0, fdsEnd = 0, fdsMax = 0;
+    long long rssFirst = 0, rssWarm = 0, rssEnd = 0;
+    int fdsFirst = 0, fdsWarm = 0, fdsEnd = 0, fdsMax = 0;
     game::SoakReport r = game::RunSoak(host, stages, seed, 1500, [&](const game::SoakStage& s) {
         long long rss = game::ResidentBytes();
         int fds = game::OpenFileCount();
         fdsMax = std::max(fdsMax, fds);
+        if (s.index == 0) {
+            rssFirst = rss;
+            fdsFirst = fds;
+        }
         if (s.index + 1 == warmUp) {
             rssWarm = rss;
             fdsWarm = fds;
@@ -54,10 +58,13 @@ int main(int argc, char** argv) {
     std::printf("stages %d (cleared %d, failed %d, undecided %d), non-finite %d%s%s\n", r.stages,
                 r.cleared, r.failed, r.undecided, r.nonFinite, r.firstProblem.empty() ? "" : ": ",
                 r.firstProblem.c_str());
-    std::printf("resident after warm-up (%d stages) %lld KiB, at end %lld KiB: %.1f bytes per stage\n",
-                warmUp, rssWarm / 1024, rssEnd / 1024,
-                measured > 0 ? static_cast<double>(rssEnd - rssWarm) / measured : 0.0);
-    std::printf("open files after warm-up %d, at end %d, most %d\n", fdsWarm, fdsEnd, fdsMax);
+    std::printf(
+        "resident after the first stage %lld KiB, after warm-up (%d stages) %lld KiB, "
+        "at end %lld KiB: %.1f bytes per stage after warm-up\n",
+        rssFirst / 1024, warmUp, rssWarm / 1024, rssEnd / 1024,
+        measured > 0 ? static_cast<double>(rssEnd - rssWarm) / measured : 0.0);
+    std::printf("open files after the first stage %d, after warm-up %d, at end %d, most %d\n",
+                fdsFirst, fdsWarm, fdsEnd, fdsMax);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return r.nonFinite == 0 && r.stages == stages ? 0 : 1;

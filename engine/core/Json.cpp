@@ -1,7 +1,8 @@
 #include "engine/core/Json.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -32,14 +33,25 @@ public:
     bool key(Json::string_t& k) {
         Frame& f = stack_.back();
         auto& members = static_cast<Members&>(f.value->get_ref<Json::object_t&>());
-        size_t at = Find(f, members, k);
-        if (at == members.size()) {
-            if (f.index) f.index->emplace(k, at);
-            members.emplace_back(std::move(k), nullptr);
-            if (!f.index && members.size() > kIndexFrom) BuildIndex(f, members);
+        size_t at = members.size();
+        if (f.index) {
+            at = f.index->Find(members, k);
+            if (at == members.size()) {
+                members.emplace_back(std::move(k), nullptr);
+                f.index->Add(members);
+            }
         } else {
-            members[at].second = nullptr;
+            for (size_t i = 0; i < members.size(); ++i)
+                if (members[i].first == k) {
+                    at = i;
+                    break;
+                }
+            if (at == members.size()) {
+                members.emplace_back(std::move(k), nullptr);
+                if (members.size() > kIndexFrom) f.index = std::make_unique<Index>(members);
+            }
         }
+        members[at].second = nullptr;  // a repeated key: its last value counts
         f.target = &members[at].second;
         return true;
     }
@@ -92,26 +104,62 @@ public:
 private:
     using Members = std::vector<std::pair<const std::string, Json>>;
     static constexpr size_t kIndexFrom = 16;
+
+    // Open addressing over member positions, with each member's hash kept so growing never
+    // hashes a key twice: flat arrays, where a node-based map spent most of a large load in
+    // allocation and cache misses.
+    class Index {
+    public:
+        explicit Index(const Members& members) {
+            hashes_.reserve(members.size() * 2);
+            for (const auto& m : members) hashes_.push_back(Hash(m.first));
+            Rebuild(members.size() * 4);
+        }
+        // The position of key k among the members, or members.size(); remembers k's hash for
+        // the Add that follows a miss.
+        size_t Find(const Members& members, const std::string& k) {
+            pending_ = Hash(k);
+            for (size_t i = pending_ & mask_;; i = (i + 1) & mask_) {
+                uint32_t s = slots_[i];
+                if (s == 0) return members.size();
+                if (hashes_[s - 1] == pending_ && members[s - 1].first == k) return s - 1;
+            }
+        }
+        // Indexes the member just appended (the key of the last Find).
+        void Add(const Members& members) {
+            hashes_.push_back(pending_);
+            if (members.size() * 2 > slots_.size()) {
+                Rebuild(slots_.size() * 2);
+            } else {
+                Place(members.size() - 1);
+            }
+        }
+
+    private:
+        static size_t Hash(const std::string& k) { return std::hash<std::string>{}(k); }
+        void Rebuild(size_t atLeast) {
+            size_t n = 64;
+            while (n < atLeast) n *= 2;
+            slots_.assign(n, 0);
+            mask_ = n - 1;
+            for (size_t m = 0; m < hashes_.size(); ++m) Place(m);
+        }
+        void Place(size_t member) {
+            size_t i = hashes_[member] & mask_;
+            while (slots_[i] != 0) i = (i + 1) & mask_;
+            slots_[i] = static_cast<uint32_t>(member + 1);
+        }
+        std::vector<uint32_t> slots_;  // member position + 1; 0 is empty
+        std::vector<size_t> hashes_;   // per member, in member order
+        size_t mask_ = 0;
+        size_t pending_ = 0;
+    };
+
     struct Frame {
         Json* value;
         Json* target;  // the member whose value comes next (objects only)
-        std::unique_ptr<std::unordered_map<std::string, size_t>> index;
+        std::unique_ptr<Index> index;
     };
-
-    static size_t Find(Frame& f, Members& members, const std::string& k) {
-        if (f.index) {
-            auto it = f.index->find(k);
-            return it == f.index->end() ? members.size() : it->second;
-        }
-        for (size_t i = 0; i < members.size(); ++i)
-            if (members[i].first == k) return i;
-        return members.size();
-    }
-    static void BuildIndex(Frame& f, Members& members) {
-        f.index = std::make_unique<std::unordered_map<std::string, size_t>>();
-        f.index->reserve(members.size() * 2);
-        for (size_t i = 0; i < members.size(); ++i) f.index->emplace(members[i].first, i);
-    }
 
     // Stores a value where the document expects the next one and returns it.
     Json* Place(Json&& v) {

@@ -108,11 +108,26 @@ struct Quat {
     }
     constexpr Quat Inverse() const { return {-x, -y, -z, w}; }  // unit quaternions only
     Quat Normalized() const {
-        float m = std::sqrt(x * x + y * y + z * z + w * w);
+        float m2 = x * x + y * y + z * z + w * w;
+        if (!std::isfinite(m2)) return ScaledNormalized();
+        float m = std::sqrt(m2);
         return m > 1e-12f ? Quat{x / m, y / m, z / m, w / m} : Identity();
     }
     // Euler angles in degrees (x, y, z), each in [0, 360), inverse of Euler().
     Vec3 EulerAngles() const;
+
+private:
+    // Components whose squares overflow a float (a stored [8, 6, 1e30, 77]) would otherwise
+    // normalise to all zeros: scale by the largest one first. Not finite: no rotation.
+    Quat ScaledNormalized() const {
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(w))
+            return Identity();
+        float s =
+            std::max(std::max(std::fabs(x), std::fabs(y)), std::max(std::fabs(z), std::fabs(w)));
+        Quat q{x / s, y / s, z / s, w / s};
+        float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        return {q.x / m, q.y / m, q.z / m, q.w / m};
+    }
 };
 
 // Column-major 4x4 matrix, as OpenGL takes it.

@@ -121,7 +121,9 @@ void EnsureLoaded() {
             bad.push_back(DumpJson(Json(key)) + " (" + why + ")");
             continue;
         }
-        s.values[key] = it.value().get<std::string>();
+        // The parse has already merged repeated keys, and a saved file lists them in order:
+        // appending at the end is then constant time per entry.
+        s.values.emplace_hint(s.values.end(), key, it.value().get<std::string>());
     }
     if (!bad.empty()) {
         // The file as it was read stays beside the store: the next save drops these entries.

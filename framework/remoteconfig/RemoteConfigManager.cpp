@@ -242,8 +242,11 @@ void RemoteConfigManager::Deliver(const std::shared_ptr<Request>& request, Error
 
 bool RemoteConfigManager::ActivateFetched() {
     bool activated = Service().ActivateFetched();
-    for (auto& [key, binding] : remoteConfigBindings)
+    // Not a structured binding: clang 14 (the fuzz build) cannot capture one.
+    for (auto& entry : remoteConfigBindings) {
+        auto& binding = entry.second;
         engine::SafeCall("RemoteConfigBinding.UpdateValue", [&] { binding->UpdateValue(); });
+    }
     engine::Log::Info("RemoteConfig: " + Report().Describe());
     return activated;
 }

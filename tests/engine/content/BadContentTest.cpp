@@ -156,9 +156,15 @@ TEST_F(BadContent, RotationsReadBackExactlyAsWrittenAndWrongOnesChangeNothing) {
         const char* json;
         bool accepted;
     };
-    const Case cases[] = {{"[1, 0, 0, 1]", true}, {"[0, 0, 0, 3]", true}, {"[10, 20, 30]", true},
-                          {"[0.1, 0.2, 0.3, 0.4]", true}, {"[1, 0, \"a\", 1]", false},
-                          {"[1, 0, 1e39, 1]", false}};
+    const Case cases[] = {{"[1, 0, 0, 1]", true},
+                          {"[0, 0, 0, 3]", true},
+                          {"[10, 20, 30]", true},
+                          {"[0.1, 0.2, 0.3, 0.4]", true},
+                          {"[1, 0, \"a\", 1]", false},
+                          {"[1, 0, 1e39, 1]", false},
+                          // In range, but their squares overflow a float.
+                          {"[8, 6, 1e30, 77]", true},
+                          {"[-3e38, 0, 3e38, 0]", true}};
     for (const Case& c : cases) {
         Quat q{0.6f, 0.8f, 0, 0};
         ReadContext ctx;
@@ -171,6 +177,7 @@ TEST_F(BadContent, RotationsReadBackExactlyAsWrittenAndWrongOnesChangeNothing) {
             EXPECT_EQ(q, (Quat{0.6f, 0.8f, 0, 0})) << c.json;
             continue;
         }
+        EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-6f) << c.json;
         Json once = ToJsonValue(q);
         Quat back{};
         JsonTraits<Quat>::Read(once, back, ctx);

@@ -102,13 +102,16 @@ TEST_F(PrefsRecoveryTest, SomethingThatIsNotAFileIsMovedAsideWithoutHanging) {
 }
 
 TEST_F(PrefsRecoveryTest, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
-    // Past the size where objects get a key index, and below it.
-    for (int members : {3, 40}) {
+    // Below the size where objects get a key index, past it, and past several of its growths.
+    for (int members : {3, 40, 1000}) {
         std::string text = "{";
         for (int i = 0; i < members; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+        text += "\"k" + std::to_string(members / 2) + "\": {\"k1\": 1, \"k1\": 2}, ";
         text += "\"k1\": \"again\"}";
         auto j = engine::ParseJson(text);
         ASSERT_TRUE(j.has_value());
+        // The same document the library's own (slower) parser builds.
+        EXPECT_EQ(*j, engine::Json::parse(text)) << members;
         EXPECT_EQ(j->size(), static_cast<size_t>(members));
         EXPECT_EQ(j->begin().key(), "k0");
         EXPECT_EQ(std::next(j->begin()).key(), "k1");
