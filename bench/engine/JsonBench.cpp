@@ -37,11 +37,9 @@ void BM_ParseJsonObject(benchmark::State& state) {
     state.counters["keys/s"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
-// 4,000,000 members: past every cache, where the time per member settles.
 BENCHMARK(BM_ParseJsonObject)
     ->RangeMultiplier(10)
     ->Range(10'000, 1'000'000)
-    ->Arg(4'000'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
