@@ -91,11 +91,6 @@ protected:
         max->Advance(seconds);
         host->RunFrame();
     }
-    static engine::Vec2 CentreOf(engine::GameObject* go) {
-        engine::Vec3 c[4];
-        go->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
-        return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
-    }
     // Waits for work on other threads (the HTTP worker) with frames in between; the bound
     // only keeps a broken build from hanging the suite.
     bool PumpUntil(const std::function<bool()>& done) {
@@ -122,7 +117,7 @@ TEST_F(LaunchFlowTest, FirstLaunchAsksThenStartsEverythingAndASecondLaunchDoesNo
     EXPECT_EQ(configRequests, 0);
     EXPECT_EQ(zk::UserDataManager::Instance().GetTotalLoginDays(), 1) << "the launch is counted while the dialog waits";
 
-    host->Click(CentreOf(&dialog->AcceptButton()->gameObject()));
+    host->Click(engine::testing::ScreenCentreOf(&dialog->AcceptButton()->gameObject()));
     ASSERT_TRUE(PumpUntil([&] { return zk::AdManager::Instance().IsInitedAdUnits(); }));
     ASSERT_TRUE(PumpUntil([&] { return zk::RemoteConfigManager::Instance().GetString("greeting", "") ==
                                         "hello from the server"; }));
@@ -138,7 +133,7 @@ TEST_F(LaunchFlowTest, FirstLaunchAsksThenStartsEverythingAndASecondLaunchDoesNo
     auto* display = engine::GameObject::FindObjectOfType<ResultDisplay>();
     ASSERT_NE(display, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return display->panelShown(); }));
-    host->Click(CentreOf(FindDescendant(display->transform(), "NextButton")));
+    host->Click(engine::testing::ScreenCentreOf(FindDescendant(display->transform(), "NextButton")));
     Pump();
     auto* stages = engine::GameObject::FindObjectOfType<StageManager>();
     ASSERT_TRUE(zk::AdManager::Instance().Mediation()->IsInterstitialShown());

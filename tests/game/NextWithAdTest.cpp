@@ -73,10 +73,7 @@ TEST_F(NextWithAdTest, NextShowsTheInterstitialAndItsCloseBuildsTheNextStage) {
     ASSERT_NE(display, nullptr);
     engine::GameObject* next = FindDescendant(display->transform(), "NextButton");
     ASSERT_TRUE(next && next->activeInHierarchy());
-    engine::Vec3 corners[4];
-    next->GetComponent<engine::RectTransform>()->GetWorldCorners(corners);
-    const engine::Vec2 at{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-    host->Click(at);
+    host->Click(engine::testing::ScreenCentreOf(next));
     Pump();
     auto* sm = engine::GameObject::FindObjectOfType<StageManager>();
     ASSERT_NE(sm, nullptr);

@@ -33,9 +33,7 @@ protected:
     void Press(const char* button) {
         engine::GameObject* b = FindDescendant(menu->panel->transform(), button);
         ASSERT_TRUE(b && b->activeInHierarchy()) << button;
-        engine::Vec3 c[4];
-        b->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
-        host->Click({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+        host->Click(engine::testing::ScreenCentreOf(b));
     }
     long long Steps() const { return engine::Time::fixedStepCount(); }
 

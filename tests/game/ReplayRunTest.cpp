@@ -97,9 +97,7 @@ TEST_F(NextAfterClearTest, StoresTheLevelAndTheRecords) {
     engine::GameObject* next = FindDescendant(display->transform(), "NextButton");
     ASSERT_NE(next, nullptr);
     ASSERT_TRUE(next->activeInHierarchy());
-    engine::Vec3 c[4];
-    next->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
-    host->Click({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+    host->Click(engine::testing::ScreenCentreOf(next));
     EXPECT_FALSE(next->activeInHierarchy());
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Level"), 2);
     auto& scores = zk::StageScoreManager::Default();
@@ -139,9 +137,7 @@ TEST_F(RetryAfterFailTest, RetryButtonRebuildsTheLevelAndCountsTheRestart) {
     engine::GameObject* retry = FindDescendant(display->transform(), "RetryButton");
     ASSERT_TRUE(retry && retry->activeInHierarchy());
     EXPECT_FALSE(FindDescendant(display->transform(), "NextButton")->activeInHierarchy());
-    engine::Vec3 c[4];
-    retry->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
-    host->Click({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+    host->Click(engine::testing::ScreenCentreOf(retry));
     auto* sm = engine::GameObject::FindObjectOfType<StageManager>();
     EXPECT_EQ(sm->current, 1);
     EXPECT_EQ(sm->resetCount, 1);

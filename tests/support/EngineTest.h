@@ -22,10 +22,18 @@
 #include "engine/host/HeadlessHost.h"
 #include "engine/host/ProcessState.h"
 #include "engine/scene/World.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine::testing {
 
 using engine::ResetProcessState;
+
+// The centre of a UI element on screen, in pixels: where a tap on it lands.
+inline Vec2 ScreenCentreOf(GameObject* go) {
+    Vec3 c[4];
+    go->GetComponent<RectTransform>()->GetWorldCorners(c);
+    return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+}
 
 class EngineTest : public ::testing::Test {
 protected:

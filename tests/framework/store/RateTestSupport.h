@@ -40,11 +40,7 @@ protected:
     void Seconds(double s) { host->RunFrames(static_cast<int>(s * 60 + 0.5)); }
 
     // The centre of a dialog part on screen, in pixels.
-    static engine::Vec2 CentreOf(engine::Component* c) {
-        engine::Vec3 corners[4];
-        c->GetComponent<engine::RectTransform>()->GetWorldCorners(corners);
-        return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-    }
+    static engine::Vec2 CentreOf(engine::Component* c) { return engine::testing::ScreenCentreOf(&c->gameObject()); }
     engine::Vec2 Star(int i) { return CentreOf(Rate().Dialog()->stars.at(static_cast<size_t>(i))); }
     void Press(engine::Vec2 p) {
         host->PointerMove(p);
