@@ -105,8 +105,10 @@ struct VideoDecoder::Impl {
     std::string error;
 
     ~Impl() {
+        // Nothing was opened (the file was refused, or FFmpeg is missing): no reason to load
+        // the libraries just to free nothing.
+        if (!format && !codec && !scaler && !packet && !frame) return;
         const FFmpeg& av = Av();
-        if (!av.error.empty()) return;  // nothing was opened
         av.sws_freeContext(scaler);
         av.av_frame_free(&frame);
         av.av_packet_free(&packet);
