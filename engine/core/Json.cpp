@@ -9,6 +9,9 @@ namespace engine {
 
 namespace {
 
+// What an ordered_json object is underneath: its members, in order, in a vector.
+using Members = std::vector<std::pair<const std::string, Json>>;
+
 // Builds the document like nlohmann's own DOM parser (a repeated key keeps its first place
 // and its last value), but finds repeated keys through a hash index once an object grows
 // past a few members: the ordered map searches linearly, which made loading an object of n
@@ -102,7 +105,6 @@ public:
     }
 
 private:
-    using Members = std::vector<std::pair<const std::string, Json>>;
     static constexpr size_t kIndexFrom = 16;
 
     // Open addressing over member positions, with each member's hash kept so growing never
@@ -213,7 +215,6 @@ std::string DumpJson(const Json& j, int indent) {
 }
 
 void AppendMember(Json& object, std::string key, Json value) {
-    using Members = std::vector<std::pair<const std::string, Json>>;
     static_cast<Members&>(object.get_ref<Json::object_t&>())
         .emplace_back(std::move(key), std::move(value));
 }
