@@ -105,6 +105,24 @@ std::string RandomSuffix() {
 
 std::string Reason(int err) { return std::strerror(err); }
 
+// Opens a fresh temporary file beside path for writing and returns its descriptor (tmp names
+// it), or -1 with errno set. The name is unpredictable and opened exclusively without
+// following links: nothing planted at it can redirect the write.
+int OpenTemp(const fs::path& path, fs::path& tmp) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        tmp = path;
+        tmp += ".tmp-" + std::to_string(::getpid()) + "-" + RandomSuffix();
+        if (int e = Injected(FileOp::Open, path)) {
+            errno = e;
+            break;
+        }
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    return fd;
+}
+
 }  // namespace
 
 const char* FileOpName(FileOp op) {
@@ -164,20 +182,8 @@ bool WriteFileAtomic(const fs::path& path, const std::string& data, bool flush,
     std::string why;
     if (!CreateFolders(dir, &why)) return fail(why);
 
-    // A fresh, unpredictable name opened exclusively and without following links: nothing
-    // planted at the temporary name can redirect the write.
     fs::path tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        tmp = path;
-        tmp += ".tmp-" + std::to_string(::getpid()) + "-" + RandomSuffix();
-        if (int e = Injected(FileOp::Open, path)) {
-            errno = e;
-            break;
-        }
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) break;
-    }
+    int fd = OpenTemp(path, tmp);
     if (fd < 0) return fail("cannot create a temporary file: " + Reason(errno));
 
     auto discard = [&](const char* step, int err) {
@@ -260,17 +266,7 @@ void WriteBatch(std::vector<Item>& items, SaveQueue::Stats& stats) {
             it.ok = false;
             continue;
         }
-        int fd = -1;
-        for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-            it.tmp = it.path;
-            it.tmp += ".tmp-" + std::to_string(::getpid()) + "-" + RandomSuffix();
-            if (int e = Injected(FileOp::Open, it.path)) {
-                errno = e;
-                break;
-            }
-            fd = ::open(it.tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd < 0 && errno != EEXIST) break;
-        }
+        int fd = OpenTemp(it.path, it.tmp);
         if (fd < 0) {
             ReportFailure(it.path, "cannot create a temporary file: " + Reason(errno));
             it.ok = false;
