@@ -491,17 +491,32 @@ std::optional<std::string> ReadFile(const fs::path& path, size_t limit, std::str
     return out;
 }
 
-std::optional<fs::path> MoveAside(const fs::path& path) {
+namespace {
+// The first "<name>.corrupt-<n>" that does not exist yet.
+std::optional<fs::path> FreeAsideName(const fs::path& path) {
     for (int n = 1; n < 10000; ++n) {
         fs::path dst = path;
         dst += ".corrupt-" + std::to_string(n);
         std::error_code ec;
-        if (fs::exists(fs::symlink_status(dst, ec))) continue;
-        fs::rename(path, dst, ec);
-        if (ec) return std::nullopt;
-        return dst;
+        if (!fs::exists(fs::symlink_status(dst, ec))) return dst;
     }
     return std::nullopt;
+}
+}  // namespace
+
+std::optional<fs::path> MoveAside(const fs::path& path) {
+    auto dst = FreeAsideName(path);
+    if (!dst) return std::nullopt;
+    std::error_code ec;
+    fs::rename(path, *dst, ec);
+    if (ec) return std::nullopt;
+    return dst;
+}
+
+std::optional<fs::path> CopyAside(const fs::path& path, const std::string& data) {
+    auto dst = FreeAsideName(path);
+    if (!dst || !WriteFileAtomic(*dst, data)) return std::nullopt;
+    return dst;
 }
 
 bool IsTempFileName(const std::string& name) {

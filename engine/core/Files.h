@@ -61,6 +61,9 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path,
 
 // Moves a file aside to "<name>.corrupt-<n>" (first free n) and returns the new path.
 std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path);
+// Writes data (a copy of the file as it was read) to the same name, leaving the file in place.
+std::optional<std::filesystem::path> CopyAside(const std::filesystem::path& path,
+                                               const std::string& data);
 
 // Creates the folder and its missing parents with mode 0700. False (reason in error) when it
 // cannot, or when the path exists and is not a folder.

@@ -127,20 +127,13 @@ void EnsureLoaded() {
     }
     if (!bad.empty()) {
         // The file as it was read stays beside the store: the next save drops these entries.
-        std::filesystem::path aside;
-        for (int n = 1; n < 10000; ++n) {
-            std::filesystem::path p = path;
-            p += ".corrupt-" + std::to_string(n);
-            if (std::filesystem::exists(std::filesystem::symlink_status(p, ec))) continue;
-            if (WriteFileAtomic(p, *text)) aside = p;
-            break;
-        }
+        auto aside = CopyAside(path, *text);
         std::string list;
         for (auto& b : bad) list += (list.empty() ? "" : ", ") + b;
         Log::Error("Preferences file " + path.string() + ": " + std::to_string(bad.size()) +
                    " unreadable entr" + (bad.size() == 1 ? "y" : "ies") + " set aside (" + list +
                    "); the other entries are kept. The file as read was kept as " +
-                   (aside.empty() ? std::string("(could not copy it)") : aside.string()));
+                   (aside ? aside->string() : std::string("(could not copy it)")));
     }
 }
 }  // namespace
