@@ -48,6 +48,7 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<FPSMonitor>();
     ResultDisplay::RegisterButtonMethods();
     PauseMenu::RegisterButtonMethods();
+    PlayerLooks::RegisterButtonMethods();
 }
 
 }  // namespace game

@@ -13,15 +13,18 @@
 
 namespace game {
 
-void PlayerLooks::Awake() {
+void PlayerLooks::RegisterButtonMethods() {
     engine::MethodRegistry::Register<PlayerLooks>("ShowSkins", [](PlayerLooks& p) { p.ShowSkins(); });
+}
+
+void PlayerLooks::Awake() {
     // Up already when the framework's start-up ran; here for scenes loaded without it.
     zk::AchievementManager::Instance();
     // What the player wears unchosen (the defaults) counts as chosen, so it is not new.
     auto& skins = zk::SkinManager::Instance();
     for (const char* part : {RopePart, EnemyPart})
         if (zk::Skin* worn = skins.GetSelectedSkin(part); worn && !worn->IsSelected()) skins.SelectSkin(worn);
-    skinToken_ = zk::SkinManager::Instance().onChangeSkin.Subscribe([this](zk::Skin&) { ApplyLooks(); });
+    skinToken_ = skins.onChangeSkin.Subscribe([this](zk::Skin&) { ApplyLooks(); });
     if (stageManager)
         builtToken_ = stageManager->OnStageBuilt.Subscribe([this](StageRun& r) { OnStageBuilt(r); });
     else

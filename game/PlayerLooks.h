@@ -36,6 +36,8 @@ public:
         t.Field("coinsPerClear", &PlayerLooks::coinsPerClear);
         t.Field("newBadge", &PlayerLooks::newBadge);
     }
+    // The overlay button's "ShowSkins"; called once with the game's types.
+    static void RegisterButtonMethods();
     void Awake() override;
     void Start() override;
     void Update() override;
