@@ -15,6 +15,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/ProcessInstance.h"
+#include "engine/core/Url.h"
 
 namespace platform {
 
@@ -134,21 +135,6 @@ struct Workers {
 
 // A reset destroys it: running requests are cancelled and their workers joined.
 Workers& W() { return engine::ProcessInstance<Workers, HttpClient>::Get(); }
-
-std::string PercentEncode(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 struct Transfer {
     const HttpRequest* request;
@@ -342,7 +328,7 @@ std::string HttpClient::BuildUrl(const HttpRequest& request) {
     for (auto& [k, v] : request.query) {
         url += first ? '?' : '&';
         first = false;
-        url += PercentEncode(k) + "=" + PercentEncode(v);
+        url += engine::EscapeUrlComponent(k) + "=" + engine::EscapeUrlComponent(v);
     }
     return url;
 }
