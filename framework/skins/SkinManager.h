@@ -38,7 +38,7 @@ public:
     SkinGroup* GetSkinGroup(const std::string& part) const;
     bool ContainsNew() const;
 
-    // False for no skin or a locked one. Selecting the selected skin saves and sends nothing.
+    // False for no skin or a locked one. Selecting the selected skin saves again but sends and raises nothing.
     bool SelectSkin(Skin* skin);
     // The selected skin of the part if it is still available, else the part's first
     // default skin, else nothing.
