@@ -108,7 +108,11 @@ void StageManager::BuildStage() {
     if (built) {
         const int level = current;
         outcomeToken_ = built->OnOutcome.Subscribe(
-            [this, level](StageOutcome o, FailReason) { ReportOutcome(level, o); });
+            [this, level](StageOutcome o, FailReason) {
+                // The hint is for play; once decided it would only sit under the result panel.
+                if (hintLabel) hintLabel->text.clear();
+                ReportOutcome(level, o);
+            });
     }
     if (built) OnStageBuilt.Raise(*built);
 }

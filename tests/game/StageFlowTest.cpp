@@ -28,7 +28,7 @@ protected:
             std::string n = std::to_string(i);
             AddTemplate("TestStages/Stage" + n,
                         R"({"name": "Stage)" + n + R"(", "tag": "Stage",
-                            "components": [{"type": "StageRun"}],
+                            "components": [{"type": "StageRun", "hint": "Hint )" + n + R"("}],
                             "children": [{"name": "Rope Solver", "components": [{"type": "RopeManager"}],
                                           "children": [{"name": "Start"}, {"name": "End"}]},
                                          {"name": "Enemy", "tag": "Enemy", "components": [{"type": "TargetScaler"}]},
@@ -49,8 +49,9 @@ protected:
         }
         std::string scene = R"({"objects": [
             {"name": "StageManager", "components": [{"type": "StageManager", "stages": [)" + slots +
-                            R"(], "levelLabel": "Label"}]},
+                            R"(], "levelLabel": "Label", "hintLabel": "Hint"}]},
             {"name": "Label", "components": [{"type": "Text"}]},
+            {"name": "Hint", "components": [{"type": "Text"}]},
             {"name": "Result", "components": [{"type": "ResultDisplay", "stage": "StageManager",
                 "panel": "Result/Panel", "clearText": "Result/Panel/ClearText", "failText": "Result/Panel/FailText",
                 "nextButton": "Result/Panel/NextButton", "retryButton": "Result/Panel/RetryButton"}], "children": [
@@ -85,6 +86,7 @@ protected:
         Result()->TargetKnockedOut(*t);
     }
     std::string Label() const { return GameObject::Find("Label")->GetComponent<engine::Text>()->text; }
+    std::string Hint() const { return GameObject::Find("Hint")->GetComponent<engine::Text>()->text; }
     bool Shown(const char* n) const {
         auto* g = FindDescendant(display->transform(), n);
         return g && g->activeInHierarchy();
@@ -216,6 +218,23 @@ TEST_F(StageFlowTest, PanelShowsOnTheFortyFirstStepAfterTheOutcome) {
     EXPECT_FALSE(Shown("Panel"));
     EXPECT_FALSE(Shown("RetryButton"));
     EXPECT_EQ(display->delay, 40);  // re-armed for the rebuilt stage
+}
+
+// The stage's hint shows while it is in play, goes with the outcome (the result panel takes
+// its place) and comes back with the rebuilt stage.
+TEST_F(StageFlowTest, HintShowsInPlayOnly) {
+    LoadScene();
+    EXPECT_EQ(Hint(), "Hint 1");
+    Result()->RopeTorn();
+    Steps(1);
+    EXPECT_EQ(Hint(), "");
+    display->RetryOnClick();
+    EXPECT_EQ(Hint(), "Hint 1");
+    KnockOut(Target());
+    Steps(42);
+    EXPECT_EQ(Hint(), "");
+    display->NextOnClick();
+    EXPECT_EQ(Hint(), "Hint 2");
 }
 
 TEST_F(StageFlowTest, ClearShowsNextAndNextHidesThePanel) {
