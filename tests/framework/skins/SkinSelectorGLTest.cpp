@@ -51,9 +51,14 @@ TEST_F(SkinSelectorGL, ShowsSelectedNewAndLockedSkins) {
     ASSERT_TRUE(fresh->GetSkin()->IsNew());
     ASSERT_FALSE(locked->GetSkin()->IsAvailable());
 
-    // A locked thumbnail is drawn black; an available one shows its picture.
+    // A locked thumbnail is a black silhouette on the item's backdrop (the rope runs corner
+    // to corner, so the top-left corner is backdrop); an available one shows its picture.
     engine::Color lockedPx = At(px, Centre(*locked->thumbnail));
     EXPECT_LT(lockedPx.r + lockedPx.g + lockedPx.b, 0.05f);
+    engine::Vec3 t[4];
+    locked->thumbnail->GetComponent<engine::RectTransform>()->GetWorldCorners(t);
+    engine::Color backdrop = PixelAt(px, static_cast<int>(t[0].x) + 6, static_cast<int>(t[2].y) - 6);
+    EXPECT_GT(backdrop.r + backdrop.g + backdrop.b, 0.6f);
     engine::Color freshPx = At(px, Centre(*fresh->thumbnail));  // the blue rope
     EXPECT_GT(freshPx.b, freshPx.r + 0.2f);
     // The selected mark (a green frame) between the selected item's edge and its picture.
