@@ -101,7 +101,7 @@ void Ours(benchmark::State& state, Scenario sc, int n) {
             sim.SetAttachmentTarget(sim.firstParticle(), DragTarget(step + 1));
         sim.Step(kDt, shapes, contacts, impulses);
         contactTotal += contacts.size();
-        substepTotal += sim.lastSubsteps();
+        substepTotal += sim.lastSubstepsRun();
         ++stepTotal;
         if (measuring && step >= 100) {
             stretchSum += sim.MeasuredLength() / sim.restLength() - 1.0f;

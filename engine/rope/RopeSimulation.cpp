@@ -75,6 +75,17 @@ ZK_ROPE_LOOP void Velocities(int n, const float* __restrict x, const float* __re
     for (int j = 0; j < n; ++j) v[j] = (x[j] - start[j]) * invH * mask[j];
 }
 
+// The largest squared speed of a particle relative to its neighbour along a piece.
+ZK_ROPE_LOOP float MaxRelativeSpeed2(int n, const float* __restrict vx, const float* __restrict vy,
+                                     const float* __restrict vz) {
+    float most = 0;
+    for (int j = 0; j + 1 < n; ++j) {
+        const float dx = vx[j + 1] - vx[j], dy = vy[j + 1] - vy[j], dz = vz[j + 1] - vz[j];
+        most = std::max(most, dx * dx + dy * dy + dz * dz);
+    }
+    return most;
+}
+
 }  // namespace
 
 RopeSimulation::RopeSimulation(int capacity) : capacity_(std::max(2, capacity)) {
@@ -732,6 +743,63 @@ void RopeSimulation::Report(const std::vector<RopeShape>& shapes,
     }
 }
 
+namespace {
+
+// How far the elements of a piece are from their rest lengths, summed.
+ZK_ROPE_LOOP float PieceStrain(int m, const float* __restrict X, const float* __restrict Y,
+                               const float* __restrict Z, const float* __restrict rest) {
+    float sum = 0;
+    for (int k = 0; k < m; ++k) {
+        const float dx = X[k + 1] - X[k], dy = Y[k + 1] - Y[k], dz = Z[k + 1] - Z[k];
+        sum += std::fabs(std::sqrt(dx * dx + dy * dy + dz * dz) - rest[k]);
+    }
+    return sum;
+}
+
+}  // namespace
+
+float RopeSimulation::MeanStrain() const {
+    float off = 0, rest = 0;
+    for (const PackedPiece& pp : packed_) {
+        if (pp.particles < 2) continue;
+        off += PieceStrain(pp.particles - 1, px_ + pp.start, py_ + pp.start, pz_ + pp.start,
+                           erest_ + pp.firstElement);
+        for (int k = 0; k + 1 < pp.particles; ++k) rest += erest_[pp.firstElement + k];
+    }
+    return rest > 0 ? off / rest : 0.0f;
+}
+
+void RopeSimulation::RunSubsteps(int S, float dt, const Vec3& g,
+                                 const std::vector<RopeShape>& shapes) {
+    const int P = packedCount_;
+    const int iterations = std::max(1, settings.iterations);
+    const float h = dt / static_cast<float>(S);
+    const float damp = std::max(0.0f, 1.0f - std::max(0.0f, settings.damping) * h);
+    impulseLinear_.assign(shapes.size(), Vec3{});
+    impulseAngular_.assign(shapes.size(), Vec3{});
+    const float gx = g.x * h, gy = g.y * h, gz = g.z * h;
+    const float invH = 1.0f / h;
+    for (int step = 0; step < S; ++step) {
+        const bool derive = step > 0;
+        Integrate(P, {px_, qx_, vx_, gx}, {py_, qy_, vy_, gy},
+                  {pz_, qz_, vz_, gz}, gm_, damp, h, invH, derive);
+        const float t = static_cast<float>(step + 1) / static_cast<float>(S);
+        for (int j : attachList_) {
+            const int i = slot_[j];
+            const Vec3 p = Lerp(attachFrom_[i], attachTo_[i], t);
+            px_[j] = p.x;
+            py_[j] = p.y;
+            pz_[j] = p.z;
+        }
+        if (iterations > 1) std::fill(elam_, elam_ + capacity_, 0.0f);
+        for (int it = 0; it < iterations; ++it) SolveDistances(iterations > 1);
+        if (!candidates_.empty()) SolveContacts(shapes, h);
+    }
+    Velocities(P, px_, qx_, vx_, gm_, invH);
+    Velocities(P, py_, qy_, vy_, gm_, invH);
+    Velocities(P, pz_, qz_, vz_, gm_, invH);
+}
+
 void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
                           std::vector<RopeContact>& contacts, std::vector<RopeImpulse>& impulses) {
     contacts.clear();
@@ -751,27 +819,37 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
         attachMove = std::max(attachMove, Distance(attachFrom_[i], attachTo_[i]));
     }
 
-    // A substep's linearised solve holds while no particle travels more than a fraction of
-    // an element in it: a long rope falling or swung fast gets more substeps than the
-    // configured least.
+    // A substep's linearised solve is exact for any common motion of the rope; it holds
+    // while neighbouring particles move no more than a fraction of an element relative to
+    // each other in it (an element turning or stretching fast). A long rope whipped about
+    // gets more substeps than the configured least; one falling or swung whole does not.
     int S = std::max(1, settings.substeps);
-    if (settings.maxSubstepTravel > 0 && resolution_ > 0) {
-        float speed2 = 0;
-        for (int j = 0; j < P; ++j) speed2 = std::max(speed2, vx_[j] * vx_[j] + vy_[j] * vy_[j] + vz_[j] * vz_[j]);
-        const float travel = std::sqrt(speed2) * dt + attachMove;
+    const int most = std::max(S, settings.maxSubsteps);
+    const bool adaptive = settings.maxSubstepTravel > 0 && resolution_ > 0;
+    if (adaptive) {
+        const float invDt = 1.0f / dt;
+        // Attached particles move at their attachment's speed this step.
+        for (int j : attachList_) {
+            const int i = slot_[j];
+            const Vec3 va = (attachTo_[i] - attachFrom_[i]) * invDt;
+            vx_[j] = va.x;
+            vy_[j] = va.y;
+            vz_[j] = va.z;
+        }
+        float rel2 = 0;
+        for (const PackedPiece& pp : packed_)
+            rel2 = std::max(rel2, MaxRelativeSpeed2(pp.particles, vx_ + pp.start, vy_ + pp.start,
+                                                    vz_ + pp.start));
+        for (int j : attachList_) vx_[j] = vy_[j] = vz_[j] = 0;
+        const float travel = std::sqrt(rel2) * dt;
         float needed = std::ceil(travel / (settings.maxSubstepTravel * resolution_));
         // Speed can jump within a step (a slack rope snapping taut): what was needed lately
         // is let go of slowly.
-        needed = std::max(needed, std::floor(static_cast<float>(lastSubsteps_) * 0.95f));
-        if (needed > static_cast<float>(S)) S = static_cast<int>(std::min(needed, static_cast<float>(std::max(S, settings.maxSubsteps))));
+        needed = std::max(needed, std::floor(static_cast<float>(lastSubsteps_) * 0.8f));
+        if (needed > static_cast<float>(S)) S = static_cast<int>(std::min(needed, static_cast<float>(most)));
     }
-    lastSubsteps_ = S;
-    const int iterations = std::max(1, settings.iterations);
-    const float h = dt / static_cast<float>(S);
     const Vec3 g = settings.gravity.IsFinite() ? settings.gravity : Vec3{};
-    const float damp = std::max(0.0f, 1.0f - std::max(0.0f, settings.damping) * h);
     const float ropeFriction = std::max(0.0f, settings.friction);
-    PrepareElements(h);
 
     // Candidate pairs for the whole step, from bounds grown by how far a particle can move.
     candidates_.clear();
@@ -838,31 +916,25 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
                                    sp.distance});
         }
     }
-    impulseLinear_.assign(shapeCount, Vec3{});
-    impulseAngular_.assign(shapeCount, Vec3{});
     SortContacts(shapes);
 
-    const float gx = g.x * h, gy = g.y * h, gz = g.z * h;
-    const float invH = 1.0f / h;
-    for (int step = 0; step < S; ++step) {
-        const bool derive = step > 0;
-        Integrate(P, {px_, qx_, vx_, gx}, {py_, qy_, vy_, gy},
-                  {pz_, qz_, vz_, gz}, gm_, damp, h, invH, derive);
-        const float t = static_cast<float>(step + 1) / static_cast<float>(S);
-        for (int j : attachList_) {
-            const int i = slot_[j];
-            const Vec3 p = Lerp(attachFrom_[i], attachTo_[i], t);
-            px_[j] = p.x;
-            py_[j] = p.y;
-            pz_[j] = p.z;
-        }
-        if (iterations > 1) std::fill(elam_, elam_ + capacity_, 0.0f);
-        for (int it = 0; it < iterations; ++it) SolveDistances(iterations > 1);
-        if (!candidates_.empty()) SolveContacts(shapes, h);
+    PrepareElements(dt / static_cast<float>(S));
+    // What the relative motion at the start cannot foresee (a slack rope snapping taut
+    // within the step) shows as elements left stretched: such a step is run again from its
+    // start with twice the substeps. (A step that goes well changes the elements' mean
+    // strain by about 1e-5.)
+    constexpr float kMaxStrainGrowth = 0.002f;
+    const float strainBefore = adaptive ? MeanStrain() : 0.0f;
+    lastSubstepsRun_ = 0;
+    for (;;) {
+        RunSubsteps(S, dt, g, shapes);
+        lastSubstepsRun_ += S;
+        if (!adaptive || S >= most || MeanStrain() <= strainBefore + kMaxStrainGrowth) break;
+        S = std::min(2 * S, most);
+        Pack();
+        PrepareElements(dt / static_cast<float>(S));
     }
-    Velocities(P, px_, qx_, vx_, gm_, invH);
-    Velocities(P, py_, qy_, vy_, gm_, invH);
-    Velocities(P, pz_, qz_, vz_, gm_, invH);
+    lastSubsteps_ = S;
     Unpack(dt);
     for (int j : attachList_) attachFrom_[slot_[j]] = attachTo_[slot_[j]];
 

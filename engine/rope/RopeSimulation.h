@@ -7,8 +7,8 @@
 // are kept in order along the rope, from its start to its end; consecutive elements that
 // share a particle form one piece, and a tear splits a piece in two.
 //
-// Each step runs at least `substeps` small XPBD steps, more while the rope moves fast for its
-// resolution (RopeSettings). In each, every piece's distance constraints
+// Each step runs at least `substeps` small XPBD steps, more while its elements turn or
+// stretch fast for their length (RopeSettings). In each, every piece's distance constraints
 // are solved together in one linear pass (a tridiagonal solve along the piece, by halving
 // for long pieces: ChainSolve.h), so a long rope under load stays close to its rest length;
 // then particle-versus-collider contacts
@@ -63,9 +63,12 @@ struct RopeImpulse {
 };
 
 struct RopeSettings {
-    // The least substeps per step. The solver adds substeps while the fastest particle
-    // would travel more than maxSubstepTravel element lengths in one (0: never), up to
-    // maxSubsteps; lastSubsteps() tells how many the latest step ran.
+    // The least substeps per step. The solver adds substeps while neighbouring particles
+    // would move more than maxSubstepTravel element lengths relative to each other in one
+    // (the rope's common motion costs nothing), and runs a step again from its start with
+    // twice the substeps when it leaves the elements' mean strain 0.2 % above where it
+    // started (a slack rope snapping taut); up to maxSubsteps. 0: exactly `substeps`, every
+    // step. lastSubsteps() tells how many the latest step kept.
     int substeps = 20;
     float maxSubstepTravel = 0.2f;
     int maxSubsteps = 200;
@@ -152,6 +155,8 @@ public:
     // Particles found non-finite (and reset) over the rope's life; each case is logged once.
     int nonFiniteResets() const { return nonFiniteResets_; }
     int lastSubsteps() const { return lastSubsteps_; }
+    // The same with the substeps of runs that were started over (see Step).
+    int lastSubstepsRun() const { return lastSubstepsRun_; }
 
 private:
     struct Piece {
@@ -178,6 +183,8 @@ private:
     void SortContacts(const std::vector<RopeShape>& shapes);
     void SolveContacts(const std::vector<RopeShape>& shapes, float h);
     void Report(const std::vector<RopeShape>& shapes, std::vector<RopeContact>& contacts) const;
+    void RunSubsteps(int S, float dt, const Vec3& g, const std::vector<RopeShape>& shapes);
+    float MeanStrain() const;  // of the packed positions
 
     int capacity_;
     int active_ = 0;
@@ -223,6 +230,7 @@ private:
     std::vector<size_t> nearShapes_;
     int nonFiniteResets_ = 0;
     int lastSubsteps_ = 0;
+    int lastSubstepsRun_ = 0;
 };
 
 }  // namespace engine

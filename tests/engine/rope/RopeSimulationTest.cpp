@@ -337,14 +337,87 @@ TEST_F(RopeSimulationTest, LongRopeFallingFastGetsMoreSubstepsAndKeepsItsLength)
     }
 }
 
+// The linearised solve is exact for the rope's common motion, so a long rope that falls or
+// is carried whole, however fast, runs exactly the least count and keeps its length.
+TEST_F(RopeSimulationTest, RopeMovingWholeRunsTheLeastSubsteps) {
+    struct Case {
+        const char* name;
+        Vec3 gravity, velocity;
+        bool attached;
+    };
+    for (const Case& c : {Case{"falling", {0, -9.81f, 0}, {}, false},
+                          Case{"carried", {}, {30, 0, 20}, true}}) {
+        SCOPED_TRACE(c.name);
+        RopeSimulation s(2048);
+        ASSERT_TRUE(s.Build({{0, 0, 0}, {95.95f, 0, 0}}, 0, 0.05f, 0.01f, 0.025f));
+        s.settings.gravity = c.gravity;
+        for (int i = 0; i < s.capacity(); ++i)
+            if (s.IsParticleActive(i)) s.SetVelocity(i, c.velocity);
+        const int first = s.firstParticle();
+        if (c.attached) s.Attach(first, {0, 0, 0});
+        int most = 0;
+        float worst = 0;
+        for (int i = 1; i <= 100; ++i) {
+            if (c.attached) s.SetAttachmentTarget(first, c.velocity * (0.02f * static_cast<float>(i)));
+            Run(s, 1);
+            most = std::max(most, s.lastSubsteps());
+            worst = std::max(worst, std::fabs(s.MeasuredLength() / s.restLength() - 1.0f));
+        }
+        EXPECT_EQ(most, s.settings.substeps);
+        EXPECT_LT(worst, 1e-4f);
+        EXPECT_GT(s.velocity(s.lastParticle()).Magnitude(), 9.0f) << "it moved fast";
+    }
+}
+
+// A heavy end thrown out along a rope folded back on itself: the rope snaps taut within a
+// step, again and again. With the least substeps such steps leave the rope far too long;
+// the solver must take more, and run a step again when the motion at its start did not
+// foresee the snap.
+TEST_F(RopeSimulationTest, RopeSnappingTautWithinAStepIsRunAgain) {
+    struct Case {
+        const char* name;
+        float maxSubstepTravel;
+        bool holds;
+    };
+    for (const Case& c : {Case{"adaptive", RopeSettings{}.maxSubstepTravel, true}, Case{"fixed", 0.0f, false}}) {
+        SCOPED_TRACE(c.name);
+        RopeSimulation s(512);
+        ASSERT_TRUE(s.Build({{0, 0, 0}, {1.5f, 0, 0}, {0, 0.05f, 0}}, 0, 0.05f, 0.01f, 0.025f));
+        s.settings.gravity = {};
+        s.settings.maxSubstepTravel = c.maxSubstepTravel;
+        s.Attach(s.firstParticle(), {0, 0, 0});
+        const int tip = s.lastParticle();
+        s.SetInverseMass(tip, 1.0f);
+        s.SetVelocity(tip, {-40, 0, 0});
+        float worst = 0;
+        int most = 0, again = 0;
+        for (int i = 0; i < 60; ++i) {
+            Run(s, 1);
+            worst = std::max(worst, s.MeasuredLength() / s.restLength() - 1.0f);
+            most = std::max(most, s.lastSubsteps());
+            again += s.lastSubstepsRun() > s.lastSubsteps();
+        }
+        if (c.holds) {
+            EXPECT_LT(worst, 0.01f);
+            EXPECT_GT(most, s.settings.substeps);
+            EXPECT_GT(again, 0);
+        } else {
+            EXPECT_EQ(again, 0);
+            EXPECT_GT(worst, 0.01f) << "the case is hard enough to need the extra substeps";
+        }
+    }
+}
+
 // A rope dragged over a sphere onto a floor while its length changes; the positions of
 // its active particles at the end. The long one (more than 128 elements) is solved by
-// halving.
-std::vector<Vec3> DeterminismRun(float length = 4.0f) {
+// halving. A travel of 0 runs exactly the least substeps, as the game's ropes do.
+std::vector<Vec3> DeterminismRun(float length = 4.0f,
+                                 float maxSubstepTravel = RopeSettings{}.maxSubstepTravel) {
     struct Access : RopeSimulationTest {
         using RopeSimulationTest::Straight;
     };
     RopeSimulation s = Access::Straight(length);
+    s.settings.maxSubstepTravel = maxSubstepTravel;
     std::vector<RopeShape> shapes(2);
     shapes[0].geometry = ColliderGeometry::Sphere({2, -1.5f, 0.1f}, 0.6f);
     shapes[0].collider = 0;
@@ -376,17 +449,21 @@ TEST_F(RopeSimulationTest, SameInputsGiveBitIdenticalPositions) {
 // update it only for an intended change of the rope's motion.
 TEST_F(RopeSimulationTest, APinnedRunKeepsItsHash) {
     struct Case {
-        float length;
+        float length, maxSubstepTravel;
         size_t particles;
         uint64_t hash;
     };
-    for (const Case& c : {Case{4.0f, 51u, 0x2bd25a06ea449c1dull}, Case{16.0f, 171u, 0x7b294f43e90dab53ull}}) {
-        std::vector<Vec3> p = DeterminismRun(c.length);
+    const float adaptive = RopeSettings{}.maxSubstepTravel;
+    for (const Case& c : {Case{4.0f, 0.0f, 51u, 0x666c3e4f4378bcc0ull},
+                          Case{16.0f, 0.0f, 171u, 0x1c009422031703caull},
+                          Case{4.0f, adaptive, 51u, 0xbc4284e68e116ed4ull},
+                          Case{16.0f, adaptive, 171u, 0xd7199199992319ceull}}) {
+        std::vector<Vec3> p = DeterminismRun(c.length, c.maxSubstepTravel);
         uint64_t hash = 14695981039346656037ull;  // FNV-1a over the positions' bytes
         const auto* bytes = reinterpret_cast<const unsigned char*>(p.data());
         for (size_t i = 0; i < p.size() * sizeof(Vec3); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
         EXPECT_EQ(p.size(), c.particles);
-        EXPECT_EQ(hash, c.hash) << std::hex << hash;
+        EXPECT_EQ(hash, c.hash) << c.length << " " << c.maxSubstepTravel << " " << std::hex << hash;
     }
 }
 
