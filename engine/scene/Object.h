@@ -3,24 +3,26 @@
 // pointer held in a WeakRef reads as absent instead of dangling.
 #include <memory>
 
+#include "engine/core/LifeGuard.h"
+
 namespace engine {
 
 class Object {
 public:
-    Object() : alive_(std::make_shared<bool>(true)) {}
-    virtual ~Object() { *alive_ = false; }
+    Object() = default;
+    virtual ~Object() { life_.End(); }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
     // False once destroyed (also for DestroyImmediate, before the memory is released).
-    bool IsAlive() const { return *alive_; }
-    std::shared_ptr<const bool> LifeToken() const { return alive_; }
+    bool IsAlive() const { return life_.IsAlive(); }
+    engine::LifeToken LifeToken() const { return life_.Token(); }
 
 protected:
-    void MarkDestroyed() { *alive_ = false; }
+    void MarkDestroyed() { life_.End(); }
 
 private:
-    std::shared_ptr<bool> alive_;
+    LifeGuard life_;
 };
 
 // A non-owning reference that turns empty when its object is destroyed.
@@ -37,7 +39,7 @@ public:
 
 private:
     T* p_ = nullptr;
-    std::shared_ptr<const bool> life_;
+    engine::LifeToken life_;
 };
 
 }  // namespace engine

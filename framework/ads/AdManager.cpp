@@ -51,7 +51,7 @@ AdManager::AdManager() {
 }
 
 AdManager::~AdManager() {
-    *alive = false;
+    life.End();
     for (auto& u : unsubscribe) u();
 }
 
@@ -193,12 +193,10 @@ void AdManager::InitAdUnits() {
         if (showsBannerOnOpen) ShowBannerWithKey(DefaultBannerAdKey, bannerPosition, nullptr, nullptr);
         if (ApplicationStatusDetector::IsOrientationRotatable()) {
             if (auto* detector = ApplicationStatusDetector::Instance()) {
-                std::weak_ptr<bool> guard = alive;
-                auto token = detector->OnChangeOrientation.Subscribe([this, guard](engine::DeviceOrientation) {
-                    if (guard.expired() || !*guard.lock()) return;
+                auto token = detector->OnChangeOrientation.Subscribe(life.Guard([this](engine::DeviceOrientation) {
                     if (adMediation && adMediation->IsBannerShown())
                         ShowBannerWithKey(DefaultBannerAdKey, bannerPosition, onSuccessBanner, onFailureBanner);
-                });
+                }));
                 unsubscribe.push_back([token] {
                     if (ApplicationStatusDetector::IsInstantiated())
                         ApplicationStatusDetector::Instance()->OnChangeOrientation.Unsubscribe(token);
@@ -231,24 +229,18 @@ void AdManager::ShowLog(const std::string& line) const {
 }
 
 void AdManager::OnMainThread(std::function<void()> work) {
-    std::weak_ptr<bool> guard = alive;
-    MainThreadActionContainer::AddActionOnUpdate([guard, work = std::move(work)] {
-        auto g = guard.lock();
-        if (g && *g) work();
-    });
+    MainThreadActionContainer::AddActionOnUpdate(life.Guard([work = std::move(work)] { work(); }));
 }
 
 // Timed on the real clock: a paused game (time scale 0) still gets its ads reloaded.
 void AdManager::RerequestAfterInterval(bool rewarded) {
     auto* host = ApplicationStatusDetector::Instance();
     if (!host) return;
-    std::weak_ptr<bool> guard = alive;
-    SchedulingExtensions::DoAfterSecondsRealtime(*host, intervalToRerequest.ToTotalSeconds(), [this, guard, rewarded] {
-        auto g = guard.lock();
-        if (!g || !*g || !adMediation) return;
+    SchedulingExtensions::DoAfterSecondsRealtime(*host, intervalToRerequest.ToTotalSeconds(), life.Guard([this, rewarded] {
+        if (!adMediation) return;
         if (rewarded) adMediation->LoadRewardedAd();
         else adMediation->LoadInterstitial();
-    });
+    }));
 }
 
 // ---- banners ----
@@ -536,12 +528,9 @@ void AdManager::OnRewardedAdHidden(const std::string& unitId) {
         }
         if (rewarded) return FinishRewardedShow(show);
         auto* host = ApplicationStatusDetector::Instance();
-        std::weak_ptr<bool> guard = alive;
         if (host)
-            SchedulingExtensions::DoAfterSecondsRealtime(*host, RewardGraceSeconds, [this, guard, show] {
-                auto g = guard.lock();
-                if (g && *g) FinishRewardedShow(show);
-            });
+            SchedulingExtensions::DoAfterSecondsRealtime(*host, RewardGraceSeconds,
+                                                         life.Guard([this, show] { FinishRewardedShow(show); }));
         else
             FinishRewardedShow(show);
     });

@@ -20,6 +20,7 @@
 
 #include "engine/content/Template.h"
 #include "engine/core/Clock.h"
+#include "engine/core/LifeGuard.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Object.h"
 #include "framework/ads/AdMediations.h"
@@ -209,7 +210,8 @@ private:
     AdMediation* adMediation = nullptr;
     std::unique_ptr<AdMediation> ownedMediation;  // the dummy record
     std::vector<std::function<void()>> unsubscribe;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    // Work handed out (SDK answers, timers, events) does nothing once this manager is gone.
+    engine::LifeGuard life;
     bool isInitedAdMediation = false;
     bool isInitedAdUnits = false;
     std::map<std::string, ConditionPtr> conditionsToShow;

@@ -108,11 +108,11 @@ void ConsentManager::ShowDialogForConsentToQuarvelin(std::function<void()> accep
         timeScaleBeforeDialog = engine::Time::timeScale();
         engine::Time::SetTimeScale(0);
     }
-    if (auto* b = d->PlivacyPolicyButton()) b->onClick.Subscribe(Guarded([this] { OpenPrivacyPolicy(); }));
+    if (auto* b = d->PlivacyPolicyButton()) b->onClick.Subscribe(life.Guard([this] { OpenPrivacyPolicy(); }));
     if (auto* b = d->AcceptButton()) {
         // One answer per dialog: a second press while the flow goes on does nothing.
         auto once = std::make_shared<bool>(false);
-        b->onClick.Subscribe(Guarded([this, accepted, once] {
+        b->onClick.Subscribe(life.Guard([this, accepted, once] {
             if (*once) return;
             *once = true;
             SetConsentToQuarvelin(Ternary::True);
@@ -159,7 +159,7 @@ void ConsentManager::ActivateAdManager(std::function<void()> done) {
         StartAds();
         return done();
     }
-    consentChecker->Init(timeoutSpan.ToTimeSpan(), Guarded([this, done](ConsentChecker::Status status) {
+    consentChecker->Init(timeoutSpan.ToTimeSpan(), life.Guard([this, done](ConsentChecker::Status status) {
         using S = ConsentChecker::Status;
         switch (status) {
             case S::Insensitive:

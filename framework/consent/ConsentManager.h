@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/content/Template.h"
+#include "engine/core/LifeGuard.h"
 #include "engine/scene/Object.h"
 #include "framework/consent/ConsentChecker.h"
 #include "framework/core/SerializableTimeSpan.h"
@@ -36,7 +37,7 @@ struct ConsentData {
 class ConsentManager final : public SettingsObject<ConsentManager> {
 public:
     static constexpr const char* ConsentKey = "consent";
-    ~ConsentManager() override { *alive = false; }
+    ~ConsentManager() override { life.End(); }
 
     static void Reflect(engine::TypeTable<ConsentManager>& t) {
         t.Field("consentDialogTemplate", &ConsentManager::consentDialogTemplate);
@@ -87,14 +88,7 @@ private:
     ConsentChecker* consentChecker = nullptr;
     // Callbacks handed out (buttons, checkers) check it: a late answer after this manager is
     // gone (a reset) does nothing.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-    template <class F>
-    auto Guarded(F f) {
-        std::weak_ptr<bool> guard = alive;
-        return [guard, f](auto&&... args) {
-            if (auto g = guard.lock(); g && *g) f(std::forward<decltype(args)>(args)...);
-        };
-    }
+    engine::LifeGuard life;
     bool pausedGame = false;
     float timeScaleBeforeDialog = 1;
 };

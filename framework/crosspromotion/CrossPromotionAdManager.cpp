@@ -40,13 +40,10 @@ void CrossPromotionAdManager::Init() {
     advertisingId.clear();
     // The answer may come on any thread; only the main thread writes the identifier. A reset
     // before it arrives leaves the queued action nothing to write to.
-    std::weak_ptr<bool> alive = alive_;
-    platform::AdvertisingIdentifiers::Get().Request([this, alive](const platform::AdvertisingIdAnswer& answer) {
+    auto keep = life_.Guard([this](const std::string& id) { advertisingId = id; });
+    platform::AdvertisingIdentifiers::Get().Request([keep](const platform::AdvertisingIdAnswer& answer) {
         if (answer.identifier.empty() || !answer.trackingEnabled) return;
-        std::string id = answer.identifier;
-        MainThreadActionContainer::AddActionOnUpdate([this, alive, id] {
-            if (alive.lock()) advertisingId = id;
-        });
+        MainThreadActionContainer::AddActionOnUpdate([keep, id = answer.identifier] { keep(id); });
     });
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LifeGuard.h"
 #include "framework/core/SettingsObject.h"
 #include "framework/crosspromotion/CrossPromotionAdSetting.h"
 
@@ -45,8 +46,8 @@ public:
 private:
     std::string advertisingId;
     std::string platformString;
-    // Expires with this instance, so a late answer after a reset writes nowhere.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Ends with this instance, so a late answer after a reset writes nowhere.
+    engine::LifeGuard life_;
 };
 
 }  // namespace zk

@@ -47,10 +47,10 @@ void ReengagementNotificationManager::InitializePackage(std::function<void()> on
     }
     // The event fires once; the subscription removes itself so it cannot fire again.
     auto token = std::make_shared<engine::EventToken>(0);
-    std::weak_ptr<bool> life = alive;
-    *token = package.OnInitialized.Subscribe([token, life, onInitialized] {
+    auto initialized = life.Guard(std::move(onInitialized));
+    *token = package.OnInitialized.Subscribe([token, initialized] {
         Package().OnInitialized.Unsubscribe(*token);
-        if (life.lock()) onInitialized();
+        initialized();
     });
     package.Initialize({true, 0, false});
 }
@@ -70,16 +70,15 @@ void ReengagementNotificationManager::LoadFromRemoteConfig() {
     // Only the latest load may keep its answer: an earlier one still fetching would
     // otherwise subscribe a second time.
     const int load = loads;
-    std::weak_ptr<bool> life = alive;
-    RemoteConfigManager::Instance().FetchAsyncAndActivateFetched([this, life, load](bool) {
-        if (!life.lock() || load != loads) return;
+    RemoteConfigManager::Instance().FetchAsyncAndActivateFetched(life.Guard([this, load](bool) {
+        if (load != loads) return;
         auto config = RemoteConfigManager::Instance().GetJson<ReengagementRemoteConfig>(ReengagementRemoteConfigKey);
         if (!config) {
             ShowLog("No reengagement configuration in remote config; the default JSON is used.");
             config = ReengagementRemoteConfig::Parse(defaultReengagementRemoteConfigJson);
         }
         ValidateReengagementRemoteConfig(config, false);
-    });
+    }));
 }
 
 bool ReengagementNotificationManager::ValidateReengagementRemoteConfig(std::shared_ptr<ReengagementRemoteConfig> config,

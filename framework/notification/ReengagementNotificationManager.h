@@ -12,6 +12,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Format.h"
+#include "engine/core/LifeGuard.h"
 #include "framework/core/SettingsObject.h"
 #include "framework/notification/ReengagementRemoteConfig.h"
 
@@ -64,8 +65,8 @@ private:
     std::shared_ptr<ReengagementRemoteConfig> reengagementConfig;
     engine::EventToken suspendToken = 0, resumeToken = 0;
     int loads = 0;  // counts loads, so a remote answer for an earlier one is dropped
-    // Callbacks that may come after this manager is gone check it is still alive.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    // Callbacks that may come after this manager is gone do nothing then.
+    engine::LifeGuard life;
 };
 
 }  // namespace zk

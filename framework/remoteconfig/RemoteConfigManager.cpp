@@ -59,7 +59,7 @@ void RemoteConfigManager::Reflect(engine::TypeTable<RemoteConfigManager>& t) {
     t.Field("configUrl", &RemoteConfigManager::configUrl);
 }
 
-RemoteConfigManager::RemoteConfigManager() : self_(std::make_shared<RemoteConfigManager*>(this)) {
+RemoteConfigManager::RemoteConfigManager() {
     onFetchedForABTest.Subscribe([](Error) {});
 }
 
@@ -76,10 +76,7 @@ void RemoteConfigManager::Init() {
     platform::RemoteConfigSdks::SetAddress(configUrl);
     SetForDebug();
     if (auto* detector = ApplicationStatusDetector::Instance()) {
-        std::weak_ptr<RemoteConfigManager*> weak = self_;
-        quitToken = detector->OnQuit.Subscribe([weak] {
-            if (auto self = weak.lock()) (*self)->ActivateFetched();
-        });
+        quitToken = detector->OnQuit.Subscribe(life.Guard([this] { ActivateFetched(); }));
     }
 }
 
@@ -90,10 +87,7 @@ void RemoteConfigManager::SetForDebug() {
     Service().SetSettings(settings);
     if (engine::Application::isEditor()) return;
     if (auto* host = MainThreadActionContainer::Instance()) {
-        std::weak_ptr<RemoteConfigManager*> weak = self_;
-        SchedulingExtensions::DoAfterSeconds(*host, 10.0f, [weak] {
-            if (auto self = weak.lock()) (*self)->GetFirebaseToken(nullptr);
-        });
+        SchedulingExtensions::DoAfterSeconds(*host, 10.0f, life.Guard([this] { GetFirebaseToken(nullptr); }));
     }
 }
 
@@ -121,15 +115,12 @@ void RemoteConfigManager::FetchAsyncAndActivateFetched(TimeSpan cacheExpiration,
     FetchAsyncAndActivateFetched(cacheExpiration, timeout.ToTimeSpan(), std::move(activated));
 }
 void RemoteConfigManager::FetchAsyncAndActivateFetched(TimeSpan cacheExpiration, TimeSpan timeout, Activated activated) {
-    std::weak_ptr<RemoteConfigManager*> weak = self_;
     Fetch(
         cacheExpiration,
-        [weak, activated](Error) {
-            auto self = weak.lock();
-            if (!self) return;
-            bool result = (*self)->ActivateFetched();
+        life.Guard([this, activated](Error) {
+            bool result = ActivateFetched();
             if (activated) activated(result);
-        },
+        }),
         timeout);
 }
 
@@ -150,10 +141,7 @@ void RemoteConfigManager::Fetch(TimeSpan cacheExpiration, Fetched fetched, TimeS
     if (!host) {
         // Without a host nothing can wait for the analytics start-up; still one report.
         engine::Log::Error("RemoteConfigManager: no ApplicationStatusDetector to run the fetch on");
-        std::weak_ptr<RemoteConfigManager*> weak = self_;
-        MainThreadActionContainer::AddActionOnUpdate([weak, request] {
-            if (auto self = weak.lock()) (*self)->Deliver(request, Error::Faulted);
-        });
+        MainThreadActionContainer::AddActionOnUpdate(life.Guard([this, request] { Deliver(request, Error::Faulted); }));
         return;
     }
     host->StartRoutine(WaitAndFetch(this, request, cacheExpiration));
@@ -161,12 +149,11 @@ void RemoteConfigManager::Fetch(TimeSpan cacheExpiration, Fetched fetched, TimeS
 
 engine::Routine RemoteConfigManager::WaitAndFetch(RemoteConfigManager* self, std::shared_ptr<Request> request,
                                                   TimeSpan cacheExpiration) {
-    std::weak_ptr<RemoteConfigManager*> weak = self->self_;
-    auto queueTimeout = [weak, request] {
+    const engine::LifeWatch manager = self->life.Token();
+    auto timedOut = self->life.Guard([self, request] { self->Deliver(request, Error::Timeout); });
+    auto queueTimeout = [request, timedOut] {
         request->done = true;
-        MainThreadActionContainer::AddActionOnUpdate([weak, request] {
-            if (auto s = weak.lock()) (*s)->Deliver(request, Error::Timeout);
-        });
+        MainThreadActionContainer::AddActionOnUpdate(timedOut);
     };
     // The analytics flag, checked once per frame; the deadline is on the unpaused clock, so
     // a paused game still gets its one report.
@@ -177,7 +164,7 @@ engine::Routine RemoteConfigManager::WaitAndFetch(RemoteConfigManager* self, std
         }
         co_await engine::NextFrame{};
     }
-    if (weak.expired()) co_return;
+    if (!manager) co_return;
     if (!request->limited) {
         self->StartServiceFetch(request, cacheExpiration);
         co_return;
@@ -194,40 +181,38 @@ engine::Routine RemoteConfigManager::WaitAndFetch(RemoteConfigManager* self, std
 
 void RemoteConfigManager::StartServiceFetch(std::shared_ptr<Request> request, TimeSpan cacheExpiration) {
     request->done = false;
-    std::weak_ptr<RemoteConfigManager*> weak = self_;
     // The service may answer on its own thread: everything after it runs on the main thread.
-    Service().FetchAsync(cacheExpiration, [weak, request](platform::FetchResult result) {
-        MainThreadActionContainer::AddActionOnUpdate([weak, request, result] {
-            if (request->done) return;
-            if (request->limited && engine::Time::realtimeSinceStartup() > request->deadline) return;
-            request->done = true;
-            auto self = weak.lock();
-            if (!self) return;
-            using LF = ValuesReport::LastFetch;
-            LF kind = LF::Failed;
-            switch (result.origin) {
-                case platform::FetchOrigin::Server: kind = LF::Fetched; break;
-                case platform::FetchOrigin::Cache: kind = LF::FromCache; break;
-                case platform::FetchOrigin::NoAddress: kind = LF::NoAddress; break;
-                case platform::FetchOrigin::Offline: kind = LF::Offline; break;
-                case platform::FetchOrigin::Rejected: kind = LF::Rejected; break;
-                case platform::FetchOrigin::Network: kind = LF::Failed; break;
-                case platform::FetchOrigin::Canceled: kind = LF::Canceled; break;
-            }
-            Error error = Error::None;
-            if (result.status == platform::TaskStatus::Canceled) {
-                error = Error::Canceled;
-                kind = LF::Canceled;
-            } else if (result.status == platform::TaskStatus::Faulted) {
-                error = Error::Faulted;
-                if (kind == LF::Fetched || kind == LF::FromCache || kind == LF::NoAddress) kind = LF::Failed;
-            }
-            (*self)->lastFetch = kind;
-            (*self)->lastFetchReason = result.detail;
-            if (error == Error::Faulted)
-                engine::Log::Warning("RemoteConfig: fetch failed: " + (result.detail.empty() ? std::string(platform::ToString(result.origin)) : result.detail));
-            (*self)->Deliver(request, error);
-        });
+    auto arrived = life.Guard([this, request](const platform::FetchResult& result) {
+        if (request->done) return;
+        if (request->limited && engine::Time::realtimeSinceStartup() > request->deadline) return;
+        request->done = true;
+        using LF = ValuesReport::LastFetch;
+        LF kind = LF::Failed;
+        switch (result.origin) {
+            case platform::FetchOrigin::Server: kind = LF::Fetched; break;
+            case platform::FetchOrigin::Cache: kind = LF::FromCache; break;
+            case platform::FetchOrigin::NoAddress: kind = LF::NoAddress; break;
+            case platform::FetchOrigin::Offline: kind = LF::Offline; break;
+            case platform::FetchOrigin::Rejected: kind = LF::Rejected; break;
+            case platform::FetchOrigin::Network: kind = LF::Failed; break;
+            case platform::FetchOrigin::Canceled: kind = LF::Canceled; break;
+        }
+        Error error = Error::None;
+        if (result.status == platform::TaskStatus::Canceled) {
+            error = Error::Canceled;
+            kind = LF::Canceled;
+        } else if (result.status == platform::TaskStatus::Faulted) {
+            error = Error::Faulted;
+            if (kind == LF::Fetched || kind == LF::FromCache || kind == LF::NoAddress) kind = LF::Failed;
+        }
+        lastFetch = kind;
+        lastFetchReason = result.detail;
+        if (error == Error::Faulted)
+            engine::Log::Warning("RemoteConfig: fetch failed: " + (result.detail.empty() ? std::string(platform::ToString(result.origin)) : result.detail));
+        Deliver(request, error);
+    });
+    Service().FetchAsync(cacheExpiration, [arrived](platform::FetchResult result) {
+        MainThreadActionContainer::AddActionOnUpdate([arrived, result] { arrived(result); });
     });
 }
 
@@ -258,25 +243,19 @@ void RemoteConfigManager::FetchAsyncAndActivateForABTest() { FetchAsyncAndActiva
 void RemoteConfigManager::FetchAsyncAndActivateForABTest(TimeSpan cacheExpiration) {
     if (!isABTesting || fetchStateForABTest != FetchStateForABTest::Idle) return;
     fetchStateForABTest = FetchStateForABTest::Fetching;
-    std::weak_ptr<RemoteConfigManager*> weak = self_;
     Fetch(
         cacheExpiration,
-        [weak](Error error) {
-            auto self = weak.lock();
-            if (!self) return;
-            RemoteConfigManager& m = **self;
+        life.Guard([this](Error error) {
             if (error != Error::None) {
-                m.errorOnFetchedForABTest = error;
-                m.fetchStateForABTest = FetchStateForABTest::Error;
+                errorOnFetchedForABTest = error;
+                fetchStateForABTest = FetchStateForABTest::Error;
             } else {
-                m.fetchStateForABTest = FetchStateForABTest::Fetched;
-                m.ActivateFetched();
+                fetchStateForABTest = FetchStateForABTest::Fetched;
+                ActivateFetched();
             }
-            Error outcome = error == Error::None ? Error::None : m.errorOnFetchedForABTest;
-            MainThreadActionContainer::AddActionOnUpdate([weak, outcome] {
-                if (auto s = weak.lock()) (*s)->onFetchedForABTest.Raise(outcome);
-            });
-        },
+            Error outcome = error == Error::None ? Error::None : errorOnFetchedForABTest;
+            MainThreadActionContainer::AddActionOnUpdate(life.Guard([this, outcome] { onFetchedForABTest.Raise(outcome); }));
+        }),
         timeout.ToTimeSpan());
 }
 

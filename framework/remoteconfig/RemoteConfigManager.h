@@ -26,6 +26,7 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/Event.h"
+#include "engine/core/LifeGuard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "framework/core/SerializableTimeSpan.h"
@@ -150,9 +151,9 @@ private:
     ValuesReport::LastFetch lastFetch = ValuesReport::LastFetch::NotYet;
     std::string lastFetchReason;
     engine::EventToken quitToken = 0;
-    // Work queued for later (fetch ends, deadlines) holds this weakly: after a reset it
-    // finds the manager gone instead of dangling.
-    std::shared_ptr<RemoteConfigManager*> self_;
+    // Work queued for later (fetch ends, deadlines) is guarded: after a reset it finds the
+    // manager gone instead of dangling.
+    engine::LifeGuard life;
 };
 
 const char* ToString(RemoteConfigManager::Error e);
