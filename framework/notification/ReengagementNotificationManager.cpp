@@ -106,8 +106,8 @@ bool ReengagementNotificationManager::ValidateReengagementRemoteConfig(std::shar
 
 void ReengagementNotificationManager::ScheduleReengagementNotifications() {
     int total = 0;
+    std::vector<platform::OneShotNotification> batch;
     if (reengagementConfig) {
-        auto& package = Package();
         for (ReengagementNotification* n : reengagementConfig->GetValidNotifications()) {
             const int firstId = IdOffset + 1 + total;
             const engine::LocalDate first = n->Schedule();
@@ -118,11 +118,12 @@ void ReengagementNotificationManager::ScheduleReengagementNotifications() {
                 one.text = n->Body();
                 one.id = firstId + k;
                 one.badge = n->Badge();
-                package.ScheduleOneShot(one);
+                batch.push_back(std::move(one));
             }
             total += n->RepeatCount();
         }
     }
+    Package().ScheduleOneShots(batch);
     EncryptedPrefs::SaveEncryptedInt(ReengagementRemoteConfigKey, total);
     ShowLogFormat("Schedule and save {0} notifications in total.", total);
 }
@@ -130,10 +131,12 @@ void ReengagementNotificationManager::ScheduleReengagementNotifications() {
 void ReengagementNotificationManager::HideAndCancelReengagementNotifications() {
     int n = EncryptedPrefs::LoadEncryptedInt(ReengagementRemoteConfigKey, -1);
     auto& package = Package();
+    std::vector<int> ids;
     for (int id = IdOffset + 1; id <= IdOffset + n; ++id) {
         package.Hide(id);
-        package.Cancel(id);
+        ids.push_back(id);
     }
+    package.CancelOneShots(ids);
     if (EncryptedPrefs::HasEncryptedKey(ReengagementRemoteConfigKey)) {
         EncryptedPrefs::DeleteEncryptedKey(ReengagementRemoteConfigKey);
         EncryptedPrefs::Save();

@@ -106,12 +106,17 @@ void DesktopNotifications::Initialize(const NotificationSettings&) {
     OnInitialized.Raise();
 }
 
-void DesktopNotifications::ScheduleOneShot(const OneShotNotification& n) {
+void DesktopNotifications::ScheduleOneShot(const OneShotNotification& n) { ScheduleOneShots({n}); }
+
+void DesktopNotifications::ScheduleOneShots(const std::vector<OneShotNotification>& batch) {
+    if (batch.empty()) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Load();
-        std::erase_if(pending_, [&](const OneShotNotification& p) { return p.id == n.id; });
-        pending_.push_back(n);
+        for (const auto& n : batch) {
+            std::erase_if(pending_, [&](const OneShotNotification& p) { return p.id == n.id; });
+            pending_.push_back(n);
+        }
         Save();
         changed_ = true;
     }
@@ -122,12 +127,16 @@ void DesktopNotifications::Hide(int) {
     // Shown desktop notifications belong to the notification service; nothing to hide here.
 }
 
-void DesktopNotifications::Cancel(int id) {
+void DesktopNotifications::Cancel(int id) { CancelOneShots({id}); }
+
+void DesktopNotifications::CancelOneShots(const std::vector<int>& ids) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Load();
         size_t before = pending_.size();
-        std::erase_if(pending_, [&](const OneShotNotification& p) { return p.id == id; });
+        std::erase_if(pending_, [&](const OneShotNotification& p) {
+            return std::find(ids.begin(), ids.end(), p.id) != ids.end();
+        });
         if (pending_.size() != before) Save();
     }
     wake_.notify_all();

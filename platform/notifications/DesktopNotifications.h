@@ -38,6 +38,8 @@ public:
     void ScheduleOneShot(const OneShotNotification& notification) override;
     void Hide(int id) override;
     void Cancel(int id) override;
+    void ScheduleOneShots(const std::vector<OneShotNotification>& batch) override;
+    void CancelOneShots(const std::vector<int>& ids) override;
     void EnablePush() override;
 
     // Shows (or logs) every notification due by now and drops it; returns how many.

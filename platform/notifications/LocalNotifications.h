@@ -46,6 +46,14 @@ public:
     virtual void Hide(int id) = 0;
     // Forgets a scheduled notification.
     virtual void Cancel(int id) = 0;
+    // Several at once, the same as one call each in turn; a package that keeps its schedule
+    // in a file writes it once for all of them.
+    virtual void ScheduleOneShots(const std::vector<OneShotNotification>& batch) {
+        for (const auto& n : batch) ScheduleOneShot(n);
+    }
+    virtual void CancelOneShots(const std::vector<int>& ids) {
+        for (int id : ids) Cancel(id);
+    }
     virtual void EnablePush() = 0;
 };
 

@@ -6,6 +6,8 @@
 #include "framework/core/ApplicationStatusDetector.h"
 #include "framework/notification/ReengagementNotificationManager.h"
 #include "framework/storage/IOUtility.h"
+#include "engine/core/Files.h"
+#include "platform/notifications/DesktopNotifications.h"
 #include "platform/notifications/Notifications.h"
 #include "tests/support/EngineTest.h"
 
@@ -179,6 +181,31 @@ TEST_F(ReengagementTest, ResumingCancelsWhatTheLastSuspensionScheduled) {
     EXPECT_EQ(package->Scheduled().size(), 4u) << "scheduled again at the next suspension";
     Resume();
     EXPECT_EQ(package->Ids("Cancel").size(), 4u);
+}
+
+// On the desktop the schedule is a file: a suspension that schedules four reminders writes it
+// once, and so does the resume that cancels them; what was scheduled is all in it.
+TEST_F(ReengagementTest, TheDesktopScheduleFileIsWrittenOncePerSuspensionAndResume) {
+    platform::DesktopNotifications::Options o;
+    o.startWorker = false;
+    auto desktop = std::make_shared<platform::DesktopNotifications>(o);
+    platform::Notifications::SetLocal(desktop);
+    int writes = 0;
+    engine::SetFileFaultHook([&](engine::FileOp op, const std::filesystem::path& f) {
+        if (op == engine::FileOp::Rename && f.filename() == platform::DesktopNotifications::FileName) ++writes;
+        return 0;
+    });
+    Start(One(R"("title":"T","body":"B","delay":"1d","repeat":"1dx4")"));
+    writes = 0;
+    Suspend();
+    EXPECT_EQ(writes, 1);
+    ASSERT_EQ(desktop->Pending().size(), 4u);
+    EXPECT_EQ(desktop->Pending()[3].id, Id + 4);
+    writes = 0;
+    Resume();
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(desktop->Pending().empty());
+    engine::SetFileFaultHook({});
 }
 
 TEST_F(ReengagementTest, BadConfigurationJson) {

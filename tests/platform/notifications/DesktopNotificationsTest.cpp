@@ -87,6 +87,42 @@ TEST_F(DesktopNotificationsTest, ASameIdReplacesTheEarlierOne) {
     EXPECT_EQ(p->Pending()[0].title, "new");
 }
 
+// A batch is what the same calls one at a time leave, in one write of the file; a call that
+// changes nothing writes nothing.
+TEST_F(DesktopNotificationsTest, ABatchLeavesWhatOneCallEachWouldInOneWrite) {
+    int writes = 0;
+    engine::SetFileFaultHook([&](engine::FileOp op, const std::filesystem::path& f) {
+        if (op == engine::FileOp::Rename && f.filename() == DesktopNotifications::FileName) ++writes;
+        return 0;
+    });
+    const std::vector<OneShotNotification> batch{N(1, {2030, 1, 1, 8, 0, 0}), N(2, {2030, 1, 2, 8, 0, 0}),
+                                                 N(3, {2030, 1, 3, 8, 0, 0}), N(2, {2030, 1, 4, 8, 0, 0}, "again")};
+    auto single = Open();
+    single->Initialize({});
+    for (auto& n : batch) single->ScheduleOneShot(n);
+    EXPECT_EQ(writes, 4);
+    const auto oneByOne = single->Pending();
+    single->CancelOneShots({1, 2, 3});
+
+    writes = 0;
+    auto p = Open();
+    p->Initialize({});
+    p->ScheduleOneShots(batch);
+    p->ScheduleOneShots({});
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(p->Pending(), oneByOne);
+    auto reread = Open();
+    reread->Initialize({});
+    EXPECT_EQ(reread->Pending(), oneByOne);
+
+    writes = 0;
+    p->CancelOneShots({1, 2, 99});
+    p->CancelOneShots({98, 99});
+    EXPECT_EQ(writes, 1);
+    ASSERT_EQ(p->Pending().size(), 1u);
+    EXPECT_EQ(p->Pending()[0].id, 3);
+}
+
 TEST_F(DesktopNotificationsTest, AnUnreadableScheduleIsMovedAsideNotLost) {
     auto file = DesktopNotifications::FilePath();
     ASSERT_TRUE(engine::WriteFileAtomic(file, "{\"notifications\": [{\"id\": \"x\"}]}"));
