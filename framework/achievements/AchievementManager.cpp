@@ -23,14 +23,14 @@ void AchievementManager::Init() {
         InGameItemLogger::Instance().GetVirtualCoin(coinKey, static_cast<int>(amount));
     };
     LoadData();
-    CheckLoginAchievements();
-    CheckGameAchievements();
+    CheckAllAchievements();
 }
 
 void AchievementManager::CheckAllAchievements() {
-    CheckLoginAchievements();
-    CheckGameAchievements();
+    UnlockAchievements({CompletedLoginAchievements(), CompletedGameAchievements()});
 }
+void AchievementManager::CheckLoginAchievements() { UnlockAchievements({CompletedLoginAchievements()}); }
+void AchievementManager::CheckGameAchievements() { UnlockAchievements({CompletedGameAchievements()}); }
 
 void AchievementManager::FindCompletedAchievements(Achievement::AchievementType type, int value,
                                                    const std::string& key,
@@ -42,16 +42,16 @@ void AchievementManager::FindCompletedAchievements(Achievement::AchievementType 
     }
 }
 
-void AchievementManager::CheckLoginAchievements() {
+std::vector<Achievement*> AchievementManager::CompletedLoginAchievements() const {
     auto& u = UserDataManager::Instance();
     std::vector<Achievement*> list;
     FindCompletedAchievements(Achievement::AchievementType::TotalLoginDays, u.GetTotalLoginDays(), "", list);
     FindCompletedAchievements(Achievement::AchievementType::ContinuousLoginDays,
                               u.GetContinuousLoginDays(), "", list);
-    UnlockAchievement(list);
+    return list;
 }
 
-void AchievementManager::CheckGameAchievements() {
+std::vector<Achievement*> AchievementManager::CompletedGameAchievements() const {
     auto& u = UserDataManager::Instance();
     using T = Achievement::AchievementType;
     std::vector<Achievement*> list;
@@ -63,7 +63,7 @@ void AchievementManager::CheckGameAchievements() {
         FindCompletedAchievements(T::TotalExtensionParam, v.Total, name, list);
         FindCompletedAchievements(T::BestExtensionParam, v.Best, name, list);
     }
-    UnlockAchievement(list);
+    return list;
 }
 
 void AchievementManager::AddKey(const std::string& key) {
@@ -72,14 +72,21 @@ void AchievementManager::AddKey(const std::string& key) {
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
 }
 
-void AchievementManager::UnlockAchievement(const std::vector<Achievement*>& list) {
-    for (Achievement* a : list) AddKey(a->GetKey(false));
-    for (Achievement* a : list) {
-        a->isUnlocked = true;
-        AnalyticsManager::Instance().SendEvent(DefaultEventKeys::UnlockAchievementKey(), a->GetKey(true));
+void AchievementManager::UnlockAchievements(std::initializer_list<std::vector<Achievement*>> checks) {
+    // Stored first, in one write: what is reported as unlocked is on disk already.
+    bool unlocked = false;
+    for (const auto& list : checks)
+        for (Achievement* a : list) {
+            AddKey(a->GetKey(false));
+            a->isUnlocked = true;
+            unlocked = true;
+        }
+    if (unlocked) SaveData();
+    for (const auto& list : checks) {
+        for (Achievement* a : list)
+            AnalyticsManager::Instance().SendEvent(DefaultEventKeys::UnlockAchievementKey(), a->GetKey(true));
+        OnAchievementUnlocked.Raise(list);
     }
-    OnAchievementUnlocked.Raise(list);
-    SaveData();
 }
 
 bool AchievementManager::TryPurchaseAchievement(const std::string& itemName) {
@@ -98,8 +105,8 @@ bool AchievementManager::TryPurchaseAchievement(PayCoinAchievement* item) {
     item->isUnlocked = true;
     const std::string key = item->GetKey(true);
     AddKey(key);
-    AnalyticsManager::Instance().SendEvent(DefaultEventKeys::UnlockAchievementKey(), key);
     SaveData();
+    AnalyticsManager::Instance().SendEvent(DefaultEventKeys::UnlockAchievementKey(), key);
     return true;
 }
 

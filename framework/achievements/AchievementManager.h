@@ -9,6 +9,7 @@
 //   zk::AchievementManager::Instance().TryPurchaseAchievement("GoldRope");
 //
 // Init installs the checks the user-data manager asks for after a login or a play.
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ class AchievementManager : public SettingsObject<AchievementManager> {
 public:
     static constexpr const char* AchievementDataKey = "AchievementDataKey";
 
-    // Raised after every check with the achievements it unlocked (also none).
+    // Raised after every check with the achievements it unlocked (also none), once they are
+    // stored. CheckAllAchievements is two checks (login, then game) stored in one write.
     engine::Event<const std::vector<Achievement*>&> OnAchievementUnlocked;
 
     void Init() override;
@@ -67,7 +69,10 @@ private:
     // Locked Achievements (not shop items or wrappers) of that type completed by value.
     void FindCompletedAchievements(Achievement::AchievementType type, int value,
                                    const std::string& key, std::vector<Achievement*>& out) const;
-    void UnlockAchievement(const std::vector<Achievement*>& list);
+    std::vector<Achievement*> CompletedLoginAchievements() const;
+    std::vector<Achievement*> CompletedGameAchievements() const;
+    // Stores what the checks unlocked (one write, none when nothing), then reports each check.
+    void UnlockAchievements(std::initializer_list<std::vector<Achievement*>> checks);
     void AddKey(const std::string& key);
 
     std::vector<std::shared_ptr<AchievementBase>> achievements;

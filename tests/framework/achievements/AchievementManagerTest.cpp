@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Files.h"
 #include "framework/achievements/AchievementManager.h"
 #include "framework/achievements/InGameItemLogger.h"
 #include "framework/storage/IOUtility.h"
@@ -48,6 +49,48 @@ TEST_F(AchievementManagerTest, TheTenthPlayUnlocksOnceWithOneEvent) {
     EXPECT_EQ(Stored("AchievementDataKey"), R"({"UnlockedAchievementKeys":["TotalGames_GTE_10"]})");
     Restart();
     EXPECT_TRUE(AchievementManager::Instance().Achievements()[0]->IsUnlocked());
+}
+
+// The record is written once per check, however many achievements that check unlocks, and
+// it is on disk by the time the unlock is reported. The start checks login and game
+// achievements together: one write.
+TEST_F(AchievementManagerTest, UnlocksAreWrittenOncePerCheckBeforeTheyAreReported) {
+    Configure(R"({"achievementType":12,"compare":4,"value":0},
+                 {"achievementType":2,"compare":4,"value":0},
+                 {"achievementType":22,"compare":4,"value":0},
+                 {"achievementType":2,"compare":4,"value":10},
+                 {"achievementType":32,"compare":4,"value":0,"isUsedSpecialDescription":true})");
+    int writes = 0;
+    engine::SetFileFaultHook([&](engine::FileOp op, const std::filesystem::path& f) {
+        if (op == engine::FileOp::Rename && f == engine::PlayerPrefs::FilePath()) ++writes;
+        return 0;
+    });
+    // What the preferences file holds, read from disk, for the achievement record.
+    auto onDisk = [this](const std::string& record) {
+        auto text = engine::ReadFile(engine::PlayerPrefs::FilePath());
+        return text && text->find(Reader().EncryptString(record)) != std::string::npos;
+    };
+    auto& u = UserDataManager::Instance();  // writes the player's own record first
+    writes = 0;
+    auto& m = AchievementManager::Instance();
+    EXPECT_EQ(writes, 1) << "login and game achievements met at the start";
+    EXPECT_TRUE(onDisk(R"({"UnlockedAchievementKeys":["TotalLoginDays_GTE_0","TotalGames_GTE_0","TotalScore_GTE_0","TotalContinueTimes_GTE_0"]})"));
+
+    std::vector<bool> storedWhenReported;
+    m.OnAchievementUnlocked.Subscribe([&](const std::vector<Achievement*>& list) {
+        if (!list.empty())
+            storedWhenReported.push_back(onDisk(R"({"UnlockedAchievementKeys":["TotalLoginDays_GTE_0","TotalGames_GTE_0","TotalScore_GTE_0","TotalContinueTimes_GTE_0","TotalGames_GTE_10"]})"));
+    });
+    writes = 0;
+    u.IncrementGamePlayCount(1);
+    EXPECT_EQ(writes, 1) << "the play count only";
+    writes = 0;
+    u.IncrementGamePlayCount(9);
+    EXPECT_EQ(writes, 2) << "the play count, then the unlock";
+    EXPECT_EQ(storedWhenReported, std::vector<bool>{true});
+    writes = 0;
+    m.CheckAllAchievements();
+    EXPECT_EQ(writes, 0) << "nothing new";
 }
 
 TEST_F(AchievementManagerTest, EqualAchievementsShareOneStoredKey) {
