@@ -1,8 +1,7 @@
 #include "engine/video/VideoDecoder.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
 
 extern "C" {
@@ -11,6 +10,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
+
+#include "engine/core/SharedLibrary.h"
 
 namespace engine {
 
@@ -46,31 +47,21 @@ const FFmpeg& Av() {
     static const FFmpeg av = [] {
         FFmpeg f;
         // Dependencies first, so each library finds the ones below it already loaded.
-        struct Library {
-            const char* name;
-            int major;
-            void* handle;
-        } libs[] = {{"avutil", LIBAVUTIL_VERSION_MAJOR, nullptr},
-                    {"swscale", LIBSWSCALE_VERSION_MAJOR, nullptr},
-                    {"avcodec", LIBAVCODEC_VERSION_MAJOR, nullptr},
-                    {"avformat", LIBAVFORMAT_VERSION_MAJOR, nullptr}};
-        for (Library& l : libs) {
-            std::string file = "lib" + std::string(l.name) + ".so." + std::to_string(l.major);
-            l.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!l.handle) {
-                const char* why = dlerror();
-                f.error = "FFmpeg is not available: " + (why ? std::string(why) : file);
+        auto open = [](const char* name, int major) {
+            return SharedLibrary("lib" + std::string(name) + ".so." + std::to_string(major));
+        };
+        const SharedLibrary avutil = open("avutil", LIBAVUTIL_VERSION_MAJOR);
+        const SharedLibrary swscale = open("swscale", LIBSWSCALE_VERSION_MAJOR);
+        const SharedLibrary avcodec = open("avcodec", LIBAVCODEC_VERSION_MAJOR);
+        const SharedLibrary avformat = open("avformat", LIBAVFORMAT_VERSION_MAJOR);
+        for (const SharedLibrary* l : {&avutil, &swscale, &avcodec, &avformat}) {
+            if (!l->IsOpen()) {
+                f.error = "FFmpeg is not available: " + l->Reason();
                 return f;
             }
         }
-        auto handle = [&](const char* lib) {
-            for (const Library& l : libs)
-                if (std::string(l.name) == lib) return l.handle;
-            return static_cast<void*>(nullptr);
-        };
 #define ZK_FFMPEG_RESOLVE(lib, name)                                                        \
-    f.name = reinterpret_cast<decltype(&::name)>(dlsym(handle(#lib), #name));               \
-    if (!f.name) {                                                                          \
+    if (!lib.Find(#name, f.name)) {                                                         \
         f.error = "FFmpeg is not available: lib" #lib " has no " #name;                     \
         return f;                                                                           \
     }

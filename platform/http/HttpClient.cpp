@@ -3,7 +3,6 @@
 // The calls go through the table of functions below, not through curl's checking macros.
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +14,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/ProcessInstance.h"
+#include "engine/core/SharedLibrary.h"
 #include "engine/core/Url.h"
 
 namespace platform {
@@ -62,15 +62,13 @@ struct CurlLibrary {
 const CurlLibrary& Curl() {
     static const CurlLibrary curl = [] {
         CurlLibrary c;
-        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = dlerror();
-            c.error = "libcurl is not available: " + std::string(why ? why : "libcurl.so.4");
+        const engine::SharedLibrary lib("libcurl.so.4");
+        if (!lib.IsOpen()) {
+            c.error = "libcurl is not available: " + lib.Reason();
             return c;
         }
 #define ZK_CURL_RESOLVE(name)                                                               \
-    c.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name));                        \
-    if (!c.name) {                                                                          \
+    if (!lib.Find(#name, c.name)) {                                                         \
         c.error = "libcurl is not available: it has no " #name;                             \
         return c;                                                                           \
     }

@@ -1,6 +1,5 @@
 #include "platform/notifications/DesktopNotifications.h"
 
-#include <dlfcn.h>
 #include <libnotify/notify.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/core/SharedLibrary.h"
 
 namespace platform {
 
@@ -207,16 +207,14 @@ struct Libnotify {
 const Libnotify& Notify() {
     static const Libnotify lib = [] {
         Libnotify l;
-        void* h = dlopen("libnotify.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!h) {
-            const char* why = dlerror();
-            engine::Log::Info("Notifications: libnotify is not available (" + std::string(why ? why : "libnotify.so.4") + ")");
+        const engine::SharedLibrary lib("libnotify.so.4");
+        if (!lib.IsOpen()) {
+            engine::Log::Info("Notifications: libnotify is not available (" + lib.Reason() + ")");
             return l;
         }
         // GLib's functions are found through libnotify's own dependencies.
 #define ZK_NOTIFY_RESOLVE(name)                                                             \
-    l.name = reinterpret_cast<decltype(&::name)>(dlsym(h, #name));                          \
-    if (!l.name) return l;
+    if (!lib.Find(#name, l.name)) return l;
         ZK_NOTIFY_FUNCTIONS(ZK_NOTIFY_RESOLVE)
 #undef ZK_NOTIFY_RESOLVE
         l.ready = l.notify_init(engine::Application::productName().c_str());
