@@ -23,13 +23,13 @@ struct State {
     std::unordered_map<std::string, std::unique_ptr<Asset>> cache;  // key: path + "|" + kind
     std::unordered_map<std::string, bool> missing;
     std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>> loaders;
-    // Content files do not change while the game runs, yet scenes and templates are read
-    // on every rebuild: each file's parse is kept, checked against its size and time.
-    struct Parsed {
+    // What was made from each content file (see FromFile), by file and kind of result,
+    // with the size and time the file had.
+    struct Made {
         long long size, seconds, nanoseconds;
-        Json json;
+        std::shared_ptr<const void> value;
     };
-    std::unordered_map<std::string, Parsed> parsed;  // by file
+    std::map<std::pair<std::string, std::type_index>, Made> made;
 };
 State& S() {
     static State s;
@@ -133,29 +133,40 @@ std::optional<Json> Resources::LoadJson(const std::string& path) {
         std::lock_guard<std::recursive_mutex> l(S().m);
         overridden = OverrideOf(path) != nullptr;
     }
+    auto parse = [&]() -> std::shared_ptr<const Json> {
+        auto text = LoadText(path, ".json");
+        if (!text) return nullptr;
+        std::string err;
+        auto j = ParseJson(*text, &err);
+        if (!j) {
+            Log::Error(FileFor(path).string() + ": JSON syntax error at " + err);
+            return nullptr;
+        }
+        return std::make_shared<const Json>(std::move(*j));
+    };
+    std::shared_ptr<const Json> j = overridden || !SafePath(path) ? parse() : FromFile<Json>(FileFor(path).string(), parse);
+    if (!j) return std::nullopt;
+    return *j;
+}
+
+std::shared_ptr<const void> Resources::FromFileErased(const std::string& file, std::type_index t,
+                                                      const std::function<std::shared_ptr<const void>()>& make) {
     struct stat st {};
-    std::string file = FileFor(path).string();
-    bool stamped = !overridden && SafePath(path) && ::stat(file.c_str(), &st) == 0;
-    if (stamped) {
+    if (::stat(file.c_str(), &st) != 0) return make();
+    auto key = std::make_pair(file, t);
+    {
         std::lock_guard<std::recursive_mutex> l(S().m);
-        auto it = S().parsed.find(file);
-        if (it != S().parsed.end() && it->second.size == st.st_size && it->second.seconds == st.st_mtim.tv_sec &&
+        auto it = S().made.find(key);
+        if (it != S().made.end() && it->second.size == st.st_size && it->second.seconds == st.st_mtim.tv_sec &&
             it->second.nanoseconds == st.st_mtim.tv_nsec)
-            return it->second.json;
+            return it->second.value;
     }
-    auto text = LoadText(path, ".json");
-    if (!text) return std::nullopt;
-    std::string err;
-    auto j = ParseJson(*text, &err);
-    if (!j) {
-        Log::Error(FileFor(path).string() + ": JSON syntax error at " + err);
-        return std::nullopt;
-    }
-    if (stamped) {
+    std::shared_ptr<const void> v = make();
+    if (v) {
         std::lock_guard<std::recursive_mutex> l(S().m);
-        S().parsed[file] = {st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, *j};
+        S().made[key] = {st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, v};
     }
-    return j;
+    return v;
 }
 
 void Resources::AddLoader(std::type_index t, std::string kind, Loader l) {

@@ -30,6 +30,15 @@ public:
     // The resource's JSON; nothing when absent; errors (logged with the file) when malformed.
     static std::optional<Json> LoadJson(const std::string& path);
     static std::optional<std::string> LoadText(const std::string& path, const std::string& ext);
+    // What make builds from a content file (a parse, a decoded image), kept for the rest of
+    // the process while the file keeps its size and modification time: content does not
+    // change while the game runs, yet it is read again at every rebuild and fresh start.
+    // When the file cannot be looked at, or make gives nothing, nothing is kept.
+    template <class T>
+    static std::shared_ptr<const T> FromFile(const std::string& file, const std::function<std::shared_ptr<const T>()>& make) {
+        return std::static_pointer_cast<const T>(
+            FromFileErased(file, std::type_index(typeid(T)), [&]() -> std::shared_ptr<const void> { return make(); }));
+    }
 
     // Registers how an asset type is built from its JSON (reflected types need nothing more:
     // the default loader constructs T and reads its fields). Kind is the JSON's "type" value.
@@ -68,6 +77,8 @@ private:
     static void AddLoader(std::type_index t, std::string kind, Loader l);
     static void AddAsset(const std::string& path, const std::string& kind, std::unique_ptr<Asset> a);
     static Asset* LoadAsset(const std::string& path, std::type_index t, const std::string& kind);
+    static std::shared_ptr<const void> FromFileErased(const std::string& file, std::type_index t,
+                                                      const std::function<std::shared_ptr<const void>()>& make);
 };
 
 template <class T>

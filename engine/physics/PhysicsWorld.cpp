@@ -96,8 +96,18 @@ struct BodyRec {
     btTransform lastFinite = btTransform::getIdentity();
 };
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms, several
+// megabytes touched at every world's creation; a stage has a few dozen bodies. Past the pools
+// Bullet allocates from the heap, so the pools' size never changes what is simulated.
+static btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{CollisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -95,16 +95,32 @@ std::unique_ptr<Texture> Texture::LoadFile(const std::string& file) {
         Log::Error("Texture file \"" + file + "\" not found");
         return nullptr;
     }
-    int w = 0, h = 0, n = 0;
-    stbi_set_flip_vertically_on_load(1);
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
-    if (!data) {
-        Log::Error("Texture file \"" + file + "\" cannot be read: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown format"));
-        return nullptr;
-    }
-    auto t = std::make_unique<Texture>(w, h);
-    std::copy(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4, t->pixels.begin());
-    stbi_image_free(data);
+    struct Decoded {
+        int width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+    };
+    // Each image is decoded once while its file is unchanged: every stage build and fresh
+    // start loads the same skins and pictures again.
+    auto decoded = Resources::FromFile<Decoded>(file, [&]() -> std::shared_ptr<const Decoded> {
+        int w = 0, h = 0, n = 0;
+        stbi_set_flip_vertically_on_load(1);
+        unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
+        if (!data) {
+            Log::Error("Texture file \"" + file + "\" cannot be read: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown format"));
+            return nullptr;
+        }
+        auto d = std::make_shared<Decoded>();
+        d->width = w;
+        d->height = h;
+        d->pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        stbi_image_free(data);
+        return d;
+    });
+    if (!decoded) return nullptr;
+    auto t = std::make_unique<Texture>();
+    t->width = decoded->width;
+    t->height = decoded->height;
+    t->pixels = decoded->pixels;
     return t;
 }
 

@@ -12,19 +12,25 @@ namespace platform {
 namespace {
 Uint16 MotorStrength() { return static_cast<Uint16>(DesktopVibrator::Strength * 0xFFFF); }
 Uint32 ClampMs(int64_t ms) { return static_cast<Uint32>(std::clamp<int64_t>(ms, 0, 60'000)); }
+
+// Starting SDL's controller support reads its whole table of controller mappings (about a
+// millisecond). It is started once, when a vibrator first needs it, and stays up for the
+// rest of the process: every vibrator after (one per fresh process state) finds it ready.
+bool ControllersStarted() {
+    return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0 || SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
 }  // namespace
 
 DesktopVibrator::~DesktopVibrator() {
     StopPattern();
     std::lock_guard<std::mutex> lock(mutex_);
     if (controller_) SDL_GameControllerClose(controller_);
-    if (sdlReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 _SDL_GameController* DesktopVibrator::Controller() {
     if (!sdlTried_) {
         sdlTried_ = true;
-        sdlReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        sdlReady_ = ControllersStarted();
     }
     if (!sdlReady_) return nullptr;
     if (controller_ && SDL_GameControllerGetAttached(controller_)) return controller_;

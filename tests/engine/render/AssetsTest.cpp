@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 
 #include "engine/render/Font.h"
@@ -42,6 +43,34 @@ TEST_F(Assets, PngWrittenThenReadGivesTheSamePixels) {
     std::string err;
     EXPECT_FALSE(WritePng(file, 0, 0, {}, &err));
     EXPECT_FALSE(err.empty());
+}
+
+// Images are decoded once per file while it is unchanged; a rewritten file is read again and
+// a texture's own pixels never reach the next load.
+TEST_F(Assets, ARewrittenImageIsDecodedAgainAndLoadsDoNotShareTheirPixels) {
+    std::string file = (dataDir / "picture.png").string();
+    Texture red(2, 2), blue(8, 8);
+    for (int i = 0; i < 4; ++i) red.SetPixel(i % 2, i / 2, {1, 0, 0, 1});
+    for (int i = 0; i < 64; ++i) blue.SetPixel(i % 8, i / 8, {0, 0, 1, i / 64.0f});
+    ASSERT_TRUE(WritePng(file, 2, 2, red.pixels));
+    auto first = Texture::LoadFile(file);
+    ASSERT_NE(first, nullptr);
+    first->SetPixel(0, 0, {0, 1, 0, 1});
+    auto second = Texture::LoadFile(file);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->pixels, red.pixels);
+    EXPECT_NE(first->id(), second->id());
+
+    auto written = std::filesystem::last_write_time(file);
+    ASSERT_TRUE(WritePng(file, 8, 8, blue.pixels));
+    std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+    auto third = Texture::LoadFile(file);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->width, 8);
+    EXPECT_EQ(third->pixels, blue.pixels);
+
+    std::filesystem::remove(file);
+    EXPECT_EQ(Texture::LoadFile(file), nullptr) << "a removed file is not served from memory";
 }
 
 TEST_F(Assets, MissingTextureOrFontIsAnErrorNamingIt) {
