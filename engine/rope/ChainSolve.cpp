@@ -16,12 +16,17 @@ inline float Pivot(float p, float diag) { return std::max(p, 1e-4f * diag); }
 // One halving: the odd rows of level (S, B, R, F) are eliminated into the even rows, which
 // form the next level (S2, B2, R2); Q gets the reciprocals of the eliminated pivots, Q[k]
 // for row 2k - 1 (Q[0] for the guard row before row 0). Arrays are indexed row + 1.
-ZK_CHAIN_LOOP void Halve(int n, const float* __restrict S, const float* __restrict B,
-                         const float* __restrict R, const float* __restrict F,
-                         float* __restrict Q, float* __restrict S2, float* __restrict B2,
-                         float* __restrict R2) {
+ZK_CHAIN_LOOP void Reciprocals(int n, const float* __restrict B, const float* __restrict F,
+                               float* __restrict Q) {
     const int half = (n + 1) / 2;
     for (int k = 0; k <= half; ++k) Q[k] = 1.0f / Pivot(B[2 * k], F[2 * k]);
+}
+
+// Q as Reciprocals leaves it.
+ZK_CHAIN_LOOP void Halve(int n, const float* __restrict S, const float* __restrict B,
+                         const float* __restrict R, const float* __restrict Q,
+                         float* __restrict S2, float* __restrict B2, float* __restrict R2) {
+    const int half = (n + 1) / 2;
     for (int i = 0; i < half; ++i) {
         const float a = -S[2 * i + 1] * Q[i];
         const float g = -S[2 * i + 2] * Q[i + 1];
@@ -109,6 +114,8 @@ void OddEvenChainSolver::Prepare(int m, const float* diag) {
         for (int i = 0; i < n2; ++i) F2[i + 1] = F1[2 * i + 1];
         F2[0] = F2[n2 + 1] = 1;
     }
+    // The first level's diagonal holds until the next Prepare, and so do its pivots.
+    Reciprocals(m, B, F, inv_.data());
 }
 
 void OddEvenChainSolver::Solve(const float* sub, const float* rhs, float* x) {
@@ -124,9 +131,9 @@ void OddEvenChainSolver::Solve() {
     const size_t last = levels_.size() - 1;
     for (size_t l = 0; l < last; ++l) {
         const size_t a = levels_[l].at, b = levels_[l + 1].at;
-        Halve(levels_[l].n, sub_.data() + a, diag_.data() + a, rhs_.data() + a,
-              floor_.data() + a, inv_.data() + a, sub_.data() + b, diag_.data() + b,
-              rhs_.data() + b);
+        if (l > 0) Reciprocals(levels_[l].n, diag_.data() + a, floor_.data() + a, inv_.data() + a);
+        Halve(levels_[l].n, sub_.data() + a, diag_.data() + a, rhs_.data() + a, inv_.data() + a,
+              sub_.data() + b, diag_.data() + b, rhs_.data() + b);
     }
     const Level& top = levels_[last];
     float* X = x_.data() + top.at;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/rope/ChainSolve.h"
@@ -98,6 +99,9 @@ RopeSimulation::RopeSimulation(int capacity) : capacity_(std::max(2, capacity)) 
     attached_.assign(n, 0);
     attachFrom_.assign(n, Vec3{});
     attachTo_.assign(n, Vec3{});
+    memoShape_.assign(2 * n, -1);
+    memoPoint_.assign(2 * n, SurfacePoint{});
+    memoAt_.assign(n, Vec3{});
 }
 
 bool RopeSimulation::Build(const std::vector<Vec3>& path, float length, float resolution,
@@ -152,6 +156,7 @@ bool RopeSimulation::Build(const std::vector<Vec3>& path, float length, float re
         used_[i] = 1;
         ++active_;
     }
+    inUse_ = count + 1;
     float rest = L / static_cast<float>(count);
     for (int i = 0; i < count; ++i) {
         elements_.push_back({i, i + 1, rest});
@@ -231,6 +236,7 @@ int RopeSimulation::Allocate() {
     for (int i = 0; i < capacity_; ++i) {
         if (!used_[i]) {
             used_[i] = 1;
+            inUse_ = std::max(inUse_, i + 1);
             attached_[i] = 0;
             ++active_;
             return i;
@@ -397,9 +403,9 @@ ZK_ROPE_LOOP bool AllFinite(const float* __restrict v, int n) {
 
 void RopeSimulation::ResetNonFinite(const char* when) {
     static_assert(sizeof(Vec3) == 3 * sizeof(float));
-    if (AllFinite(&x_[0].x, 3 * capacity_) && AllFinite(&v_[0].x, 3 * capacity_)) return;
+    if (AllFinite(&x_[0].x, 3 * inUse_) && AllFinite(&v_[0].x, 3 * inUse_)) return;
     int count = 0, first = -1;
-    for (int i = 0; i < capacity_; ++i) {
+    for (int i = 0; i < inUse_; ++i) {
         if (!used_[i]) continue;
         if (x_[i].IsFinite() && v_[i].IsFinite()) continue;
         if (first < 0) first = i;
@@ -436,7 +442,7 @@ void RopeSimulation::Pack() {
     if (scratch_.size() != stride * count) scratch_.assign(stride * count, 0.0f);
     for (size_t a = 0; a < count; ++a) *arrays[a] = scratch_.data() + a * stride;
     slot_.resize(cap);
-    packOf_.assign(cap, -1);
+    packOf_.assign(static_cast<size_t>(inUse_), -1);
     packed_.clear();
     int n = 0;
     auto add = [&](int i) {
@@ -450,7 +456,7 @@ void RopeSimulation::Pack() {
         for (int k = 0; k < pc.count; ++k) add(elements_[pc.first + k].particle2);
         packed_.push_back(pp);
     }
-    for (int i = 0; i < capacity_; ++i)
+    for (int i = 0; i < inUse_; ++i)
         if (used_[i] && packOf_[i] < 0) {
             packed_.push_back({n, 1, -1});
             add(i);
@@ -719,7 +725,13 @@ void RopeSimulation::SolveContacts(const std::vector<RopeShape>& shapes, float h
 }
 
 void RopeSimulation::Report(const std::vector<RopeShape>& shapes,
-                            std::vector<RopeContact>& contacts) const {
+                            std::vector<RopeContact>& contacts) {
+    for (int j = 0; j < packedCount_; ++j) {
+        const auto i = static_cast<size_t>(slot_[j]);
+        memoShape_[2 * i] = memoShape_[2 * i + 1] = -1;
+    }
+    memoGeometry_.resize(shapes.size());
+    for (size_t k = 0; k < shapes.size(); ++k) memoGeometry_[k] = shapes[k].geometry;
     // Solid and trigger candidates merged back into particle order, then shape order.
     size_t a = 0, b = 0;
     while (a < candidates_.size() || b < triggers_.size()) {
@@ -737,6 +749,14 @@ void RopeSimulation::Report(const std::vector<RopeShape>& shapes,
         // is farther from the shape. (Triggers have no plane: never skipped.)
         if (Dot(x_[i], c->normal) - c->offset > settings.contactOffset) continue;
         const SurfacePoint sp = ClosestSurface(s.geometry, x_[i]);
+        // Kept for the next step's candidates, which start where this one ends.
+        const size_t slot = 2 * static_cast<size_t>(i);
+        const size_t free = memoShape_[slot] < 0 ? slot : slot + 1;
+        if (memoShape_[free] < 0) {
+            memoShape_[free] = c->shape;
+            memoPoint_[free] = sp;
+            memoAt_[static_cast<size_t>(i)] = x_[i];
+        }
         const float gap = sp.distance - radius_;
         if (gap <= settings.contactOffset)
             contacts.push_back({i, s.collider, gap, sp.point, sp.normal});
@@ -890,6 +910,12 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
             nearShapes_.push_back(s);
         }
     }
+    // A shape unchanged since the last report gives the closest points that report found
+    // for particles that have not moved since: the same query on the same bits.
+    static_assert(sizeof(ColliderGeometry) == 18 * sizeof(float), "compared bit for bit");
+    memoValid_.assign(shapeCount, 0);
+    for (size_t s = 0; s < shapeCount && s < memoGeometry_.size(); ++s)
+        memoValid_[s] = std::memcmp(&shapes[s].geometry, &memoGeometry_[s], sizeof(ColliderGeometry)) == 0;
     for (int j = 0; j < P && !nearShapes_.empty(); ++j) {
         const float speed = std::sqrt(vx_[j] * vx_[j] + vy_[j] * vy_[j] + vz_[j] * vz_[j]);
         const float reach =
@@ -907,7 +933,14 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
                 triggers_.push_back({j, static_cast<int>(s), {}, {}, {}, 0, 0, 0});
                 continue;
             }
-            const SurfacePoint sp = ClosestSurface(sh.geometry, {x, y, z});
+            const auto i = static_cast<size_t>(slot_[j]);
+            const int hit = !memoValid_[s] ? -1
+                            : memoShape_[2 * i] == static_cast<int>(s) ? 0
+                            : memoShape_[2 * i + 1] == static_cast<int>(s) ? 1 : -1;
+            const Vec3 at{x, y, z};
+            const SurfacePoint sp = hit >= 0 && std::memcmp(&memoAt_[i], &at, sizeof(Vec3)) == 0
+                                        ? memoPoint_[2 * i + static_cast<size_t>(hit)]
+                                        : ClosestSurface(sh.geometry, at);
             const Vec3 vs =
                 sh.linearVelocity + Cross(sh.angularVelocity, sp.point - sh.centerOfMass);
             candidates_.push_back({j, static_cast<int>(s), sp.normal, sp.point, vs,

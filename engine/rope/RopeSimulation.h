@@ -182,12 +182,13 @@ private:
     void SolveDistances(bool accumulate);
     void SortContacts(const std::vector<RopeShape>& shapes);
     void SolveContacts(const std::vector<RopeShape>& shapes, float h);
-    void Report(const std::vector<RopeShape>& shapes, std::vector<RopeContact>& contacts) const;
+    void Report(const std::vector<RopeShape>& shapes, std::vector<RopeContact>& contacts);
     void RunSubsteps(int S, float dt, const Vec3& g, const std::vector<RopeShape>& shapes);
     float MeanStrain() const;  // of the packed positions
 
     int capacity_;
     int active_ = 0;
+    int inUse_ = 0;  // no particle at or above this index is in use
     float resolution_ = 0.1f;
     float radius_ = 0.05f;
     float mass_ = 0.1f;
@@ -228,6 +229,13 @@ private:
     std::vector<Vec3> shapeMin_, shapeMax_;
     std::vector<uint8_t> shapeOk_;
     std::vector<size_t> nearShapes_;
+    // The last report's closest points: up to two shapes per particle, where it stood.
+    std::vector<int> memoShape_;
+    std::vector<SurfacePoint> memoPoint_;
+    std::vector<Vec3> memoAt_;
+    std::vector<ColliderGeometry> memoGeometry_;  // the shapes that report saw
+    std::vector<uint8_t> memoValid_;              // per shape: unchanged since
+
     int nonFiniteResets_ = 0;
     int lastSubsteps_ = 0;
     int lastSubstepsRun_ = 0;

@@ -197,6 +197,55 @@ TEST_F(RopeSimulationTest, ContactsNameParticleAndColliderAndTriggersDoNotPush) 
     for (int i = 0; i <= 20; ++i) EXPECT_EQ(s.position(i), t.position(i)) << i;
 }
 
+// A step reuses the closest points the previous step's report found where nothing moved;
+// that must never show. After a change between steps (or none), one step of a rope lying on
+// a floor and a sphere gives the same bits as a fresh rope put in the same state.
+TEST_F(RopeSimulationTest, ReusedClosestPointsNeverChangeAStep) {
+    struct Case {
+        const char* name;
+        Vec3 floorMove, particleMove;
+    };
+    for (const Case& c : {Case{"nothing moved", {}, {}}, Case{"floor raised", {0, 0.01f, 0}, {}},
+                          Case{"particle pushed in", {}, {0.02f, -0.01f, 0}}}) {
+        SCOPED_TRACE(c.name);
+        RopeSimulation s = Straight(2.0f, false);
+        s.settings.maxSubstepTravel = 0;
+        std::vector<RopeShape> shapes(2);
+        shapes[0].geometry = ColliderGeometry::Box({1, -0.6f, 0}, {3, 0.5f, 3});
+        shapes[0].collider = 0;
+        shapes[1].geometry = ColliderGeometry::Sphere({1.2f, -0.18f, 0}, 0.1f);
+        shapes[1].collider = 1;
+        std::vector<RopeContact> contacts, fresh;
+        std::vector<RopeImpulse> imp;
+        for (int i = 0; i < 30; ++i) s.Step(0.02f, shapes, contacts, imp);
+        shapes[0].geometry.center += c.floorMove;
+        s.SetPosition(12, s.position(12) + c.particleMove);  // on the sphere
+        RopeSimulation t = Straight(2.0f, false);
+        t.settings = s.settings;
+        for (int i = 0; i < s.capacity(); ++i)
+            if (s.IsParticleActive(i)) {
+                t.SetPosition(i, s.position(i));
+                t.SetVelocity(i, s.velocity(i));
+            }
+        s.Step(0.02f, shapes, contacts, imp);
+        t.Step(0.02f, shapes, fresh, imp);
+        if (c.floorMove == Vec3{}) {
+            ASSERT_FALSE(contacts.empty());  // (a raised floor throws the rope up)
+        }
+        ASSERT_EQ(contacts.size(), fresh.size());
+        for (size_t k = 0; k < contacts.size(); ++k) {
+            EXPECT_EQ(contacts[k].particle, fresh[k].particle);
+            EXPECT_EQ(contacts[k].distance, fresh[k].distance);
+        }
+        for (int i = 0; i < s.capacity(); ++i)
+            if (s.IsParticleActive(i)) {
+                const Vec3 a = s.position(i), b = t.position(i);
+                EXPECT_EQ(0, std::memcmp(&a, &b, sizeof(Vec3))) << i;
+                EXPECT_GE(s.position(i).y, -0.1f + c.floorMove.y + 0.05f - 2e-3f) << i;
+            }
+    }
+}
+
 // The end sweeps past a thin blade at 30 units/s; the rope must wrap its edge, never cross it.
 TEST_F(RopeSimulationTest, FastDraggedEndDoesNotCarryTheRopeThroughAThinBlade) {
     struct Config {
