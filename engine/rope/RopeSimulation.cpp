@@ -820,6 +820,33 @@ void RopeSimulation::RunSubsteps(int S, float dt, const Vec3& g,
     Velocities(P, pz_, qz_, vz_, gm_, invH);
 }
 
+namespace {
+
+// How far each particle can get from where it starts this step, plus its contact range.
+ZK_ROPE_LOOP void ParticleReach(int n, const float* __restrict vx, const float* __restrict vy,
+                                const float* __restrict vz, float base, float dt,
+                                float attachMove, float gMove, float half,
+                                float* __restrict reach) {
+    for (int j = 0; j < n; ++j) {
+        const float speed = std::sqrt(vx[j] * vx[j] + vy[j] * vy[j] + vz[j] * vz[j]);
+        reach[j] = base + speed * dt + attachMove + gMove + half;
+    }
+}
+
+// Sets `bit` for every particle whose reach meets the bounds [mn, mx].
+ZK_ROPE_LOOP void BoundsMask(int n, const float* __restrict X, const float* __restrict Y,
+                             const float* __restrict Z, const float* __restrict reach,
+                             Vec3 mn, Vec3 mx, uint32_t bit, uint32_t* __restrict mask) {
+    for (int j = 0; j < n; ++j) {
+        const float r = reach[j];
+        const bool out = (X[j] + r < mn.x) | (X[j] - r > mx.x) | (Y[j] + r < mn.y) |
+                         (Y[j] - r > mx.y) | (Z[j] + r < mn.z) | (Z[j] - r > mx.z);
+        mask[j] |= out ? 0u : bit;
+    }
+}
+
+}  // namespace
+
 void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
                           std::vector<RopeContact>& contacts, std::vector<RopeImpulse>& impulses) {
     contacts.clear();
@@ -916,37 +943,57 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
     memoValid_.assign(shapeCount, 0);
     for (size_t s = 0; s < shapeCount && s < memoGeometry_.size(); ++s)
         memoValid_[s] = std::memcmp(&shapes[s].geometry, &memoGeometry_[s], sizeof(ColliderGeometry)) == 0;
-    for (int j = 0; j < P && !nearShapes_.empty(); ++j) {
-        const float speed = std::sqrt(vx_[j] * vx_[j] + vy_[j] * vy_[j] + vz_[j] * vz_[j]);
-        const float reach =
-            radius_ + settings.contactOffset + speed * dt + attachMove + gMove + 0.5f * resolution_;
-        const float x = px_[j], y = py_[j], z = pz_[j];
-        for (size_t s : nearShapes_) {
-            const Vec3& mn = shapeMin_[s];
-            const Vec3& mx = shapeMax_[s];
-            if (x + reach < mn.x || x - reach > mx.x || y + reach < mn.y || y - reach > mx.y ||
-                z + reach < mn.z || z - reach > mx.z)
-                continue;
-            const RopeShape& sh = shapes[s];
-            if (sh.trigger) {
-                // Triggers are only reported: no plane, never solved.
-                triggers_.push_back({j, static_cast<int>(s), {}, {}, {}, 0, 0, 0});
-                continue;
+    auto consider = [&](int j, size_t s) {
+        const RopeShape& sh = shapes[s];
+        if (sh.trigger) {
+            // Triggers are only reported: no plane, never solved.
+            triggers_.push_back({j, static_cast<int>(s), {}, {}, {}, 0, 0, 0});
+            return;
+        }
+        const auto i = static_cast<size_t>(slot_[j]);
+        const int hit = !memoValid_[s] ? -1
+                        : memoShape_[2 * i] == static_cast<int>(s) ? 0
+                        : memoShape_[2 * i + 1] == static_cast<int>(s) ? 1 : -1;
+        const Vec3 at{px_[j], py_[j], pz_[j]};
+        const SurfacePoint sp = hit >= 0 && std::memcmp(&memoAt_[i], &at, sizeof(Vec3)) == 0
+                                    ? memoPoint_[2 * i + static_cast<size_t>(hit)]
+                                    : ClosestSurface(sh.geometry, at);
+        const Vec3 vs = sh.linearVelocity + Cross(sh.angularVelocity, sp.point - sh.centerOfMass);
+        candidates_.push_back({j, static_cast<int>(s), sp.normal, sp.point, vs,
+                               Dot(sp.point, sp.normal) + radius_,
+                               0.5f * (ropeFriction + std::max(0.0f, sh.friction)), sp.distance});
+    };
+    // Each particle's reach, and which shapes' bounds it reaches (a bit per near shape), in
+    // vector passes; candidates then come in particle order, then shape order.
+    const float baseReach = radius_ + settings.contactOffset;
+    const float halfElement = 0.5f * resolution_;
+    const size_t near = nearShapes_.size();
+    if (near > 0 && near <= 32) {
+        reach_.resize(static_cast<size_t>(P));
+        nearMask_.assign(static_cast<size_t>(P), 0u);
+        ParticleReach(P, vx_, vy_, vz_, baseReach, dt, attachMove, gMove, halfElement,
+                      reach_.data());
+        for (size_t k = 0; k < near; ++k) {
+            const size_t sh = nearShapes_[k];
+            BoundsMask(P, px_, py_, pz_, reach_.data(), shapeMin_[sh], shapeMax_[sh],
+                       1u << k, nearMask_.data());
+        }
+        for (int j = 0; j < P; ++j)
+            for (uint32_t bits = nearMask_[static_cast<size_t>(j)]; bits; bits &= bits - 1)
+                consider(j, nearShapes_[static_cast<size_t>(__builtin_ctz(bits))]);
+    } else {
+        for (int j = 0; j < P && near > 0; ++j) {
+            const float speed = std::sqrt(vx_[j] * vx_[j] + vy_[j] * vy_[j] + vz_[j] * vz_[j]);
+            const float reach = baseReach + speed * dt + attachMove + gMove + halfElement;
+            const float x = px_[j], y = py_[j], z = pz_[j];
+            for (size_t sh : nearShapes_) {
+                const Vec3& mn = shapeMin_[sh];
+                const Vec3& mx = shapeMax_[sh];
+                if (x + reach < mn.x || x - reach > mx.x || y + reach < mn.y ||
+                    y - reach > mx.y || z + reach < mn.z || z - reach > mx.z)
+                    continue;
+                consider(j, sh);
             }
-            const auto i = static_cast<size_t>(slot_[j]);
-            const int hit = !memoValid_[s] ? -1
-                            : memoShape_[2 * i] == static_cast<int>(s) ? 0
-                            : memoShape_[2 * i + 1] == static_cast<int>(s) ? 1 : -1;
-            const Vec3 at{x, y, z};
-            const SurfacePoint sp = hit >= 0 && std::memcmp(&memoAt_[i], &at, sizeof(Vec3)) == 0
-                                        ? memoPoint_[2 * i + static_cast<size_t>(hit)]
-                                        : ClosestSurface(sh.geometry, at);
-            const Vec3 vs =
-                sh.linearVelocity + Cross(sh.angularVelocity, sp.point - sh.centerOfMass);
-            candidates_.push_back({j, static_cast<int>(s), sp.normal, sp.point, vs,
-                                   Dot(sp.point, sp.normal) + radius_,
-                                   0.5f * (ropeFriction + std::max(0.0f, sh.friction)),
-                                   sp.distance});
         }
     }
     SortContacts(shapes);

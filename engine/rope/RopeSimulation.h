@@ -229,6 +229,8 @@ private:
     std::vector<Vec3> shapeMin_, shapeMax_;
     std::vector<uint8_t> shapeOk_;
     std::vector<size_t> nearShapes_;
+    std::vector<float> reach_;         // per packed particle, this step
+    std::vector<uint32_t> nearMask_;   // per packed particle: near shapes its reach meets
     // The last report's closest points: up to two shapes per particle, where it stood.
     std::vector<int> memoShape_;
     std::vector<SurfacePoint> memoPoint_;
