@@ -1,6 +1,7 @@
 #include "engine/rope/RopeSimulation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -19,25 +20,27 @@ bool Finite(float f) { return std::isfinite(f); }
 
 // The substep's prediction, all three axes in one pass: remember the start, add gravity
 // (free particles only, mask 1) and damping, move. With `derive`, the velocity is first
-// taken from the previous substep's motion (fusing that pass in). Plain arrays that never
-// alias, so it vectorises.
+// taken from the previous substep's motion (fusing that pass in), else read from v. No
+// velocity is stored: the substeps take it from the motion, and the step's end
+// (Velocities) writes the one that is kept. Plain arrays that never alias, so it
+// vectorises.
 struct Axes {
     float* __restrict x;
     float* __restrict start;
-    float* __restrict v;
+    const float* __restrict v;
     float g;
 };
 ZK_ROPE_LOOP void Integrate(int n, Axes a, Axes b, Axes c, const float* __restrict mask,
                             float damp, float h, float invH, bool derive) {
     float* __restrict ax = a.x;
     float* __restrict as = a.start;
-    float* __restrict av = a.v;
+    const float* __restrict av = a.v;
     float* __restrict bx = b.x;
     float* __restrict bs = b.start;
-    float* __restrict bv = b.v;
+    const float* __restrict bv = b.v;
     float* __restrict cx = c.x;
     float* __restrict cs = c.start;
-    float* __restrict cv = c.v;
+    const float* __restrict cv = c.v;
     if (derive) {
         for (int j = 0; j < n; ++j) {
             const float m = mask[j];
@@ -47,12 +50,9 @@ ZK_ROPE_LOOP void Integrate(int n, Axes a, Axes b, Axes c, const float* __restri
             as[j] = ax[j];
             bs[j] = bx[j];
             cs[j] = cx[j];
-            av[j] = (va + a.g * m) * damp;
-            bv[j] = (vb + b.g * m) * damp;
-            cv[j] = (vc + c.g * m) * damp;
-            ax[j] += av[j] * h;
-            bx[j] += bv[j] * h;
-            cx[j] += cv[j] * h;
+            ax[j] += (va + a.g * m) * damp * h;
+            bx[j] += (vb + b.g * m) * damp * h;
+            cx[j] += (vc + c.g * m) * damp * h;
         }
         return;
     }
@@ -61,12 +61,9 @@ ZK_ROPE_LOOP void Integrate(int n, Axes a, Axes b, Axes c, const float* __restri
         as[j] = ax[j];
         bs[j] = bx[j];
         cs[j] = cx[j];
-        av[j] = (av[j] + a.g * m) * damp;
-        bv[j] = (bv[j] + b.g * m) * damp;
-        cv[j] = (cv[j] + c.g * m) * damp;
-        ax[j] += av[j] * h;
-        bx[j] += bv[j] * h;
-        cx[j] += cv[j] * h;
+        ax[j] += (av[j] + a.g * m) * damp * h;
+        bx[j] += (bv[j] + b.g * m) * damp * h;
+        cx[j] += (cv[j] + c.g * m) * damp * h;
     }
 }
 
@@ -252,6 +249,7 @@ void RopeSimulation::Release(int i) {
 }
 
 void RopeSimulation::RebuildPieces() {
+    layoutStale_ = true;
     pieces_.clear();
     for (int i = 0; i < static_cast<int>(elements_.size()); ++i) {
         if (i == 0 || elements_[i].particle1 != elements_[i - 1].particle2)
@@ -441,27 +439,33 @@ void RopeSimulation::Pack() {
     constexpr size_t count = sizeof(arrays) / sizeof(arrays[0]);
     if (scratch_.size() != stride * count) scratch_.assign(stride * count, 0.0f);
     for (size_t a = 0; a < count; ++a) *arrays[a] = scratch_.data() + a * stride;
-    slot_.resize(cap);
-    packOf_.assign(static_cast<size_t>(inUse_), -1);
-    packed_.clear();
-    int n = 0;
-    auto add = [&](int i) {
-        packOf_[i] = n;
-        slot_[n] = i;
-        ++n;
-    };
-    for (const Piece& pc : pieces_) {
-        PackedPiece pp{n, pc.count + 1, pc.first};
-        add(elements_[pc.first].particle1);
-        for (int k = 0; k < pc.count; ++k) add(elements_[pc.first + k].particle2);
-        packed_.push_back(pp);
-    }
-    for (int i = 0; i < inUse_; ++i)
-        if (used_[i] && packOf_[i] < 0) {
-            packed_.push_back({n, 1, -1});
-            add(i);
+    // The order holds until the pieces change (every change of particles or elements
+    // rebuilds them).
+    if (layoutStale_) {
+        slot_.resize(cap);
+        packOf_.assign(static_cast<size_t>(inUse_), -1);
+        packed_.clear();
+        int n = 0;
+        auto add = [&](int i) {
+            packOf_[i] = n;
+            slot_[n] = i;
+            ++n;
+        };
+        for (const Piece& pc : pieces_) {
+            PackedPiece pp{n, pc.count + 1, pc.first};
+            add(elements_[pc.first].particle1);
+            for (int k = 0; k < pc.count; ++k) add(elements_[pc.first + k].particle2);
+            packed_.push_back(pp);
         }
-    packedCount_ = n;
+        for (int i = 0; i < inUse_; ++i)
+            if (used_[i] && packOf_[i] < 0) {
+                packed_.push_back({n, 1, -1});
+                add(i);
+            }
+        packedCount_ = n;
+        layoutStale_ = false;
+    }
+    const int n = packedCount_;
     for (int j = 0; j < n; ++j) {
         const int i = slot_[j];
         px_[j] = x_[i].x;
@@ -634,19 +638,25 @@ namespace {
 // The nearest static plane of every particle, in one pass: push out along the normal, then
 // friction cancels the slide relative to the surface up to mu times the push. Particles
 // without a plane have offset -inf and are left alone. Branch-free, so it vectorises.
-ZK_ROPE_LOOP void PlaneContacts(int n, float h, float* __restrict X, float* __restrict Y,
-                                float* __restrict Z, const float* __restrict QX,
-                                const float* __restrict QY, const float* __restrict QZ,
-                                const float* __restrict NX, const float* __restrict NY,
-                                const float* __restrict NZ, const float* __restrict off,
-                                const float* __restrict mu, const float* __restrict VX,
-                                const float* __restrict VY, const float* __restrict VZ) {
+// Without kMoving every surface velocity is +0, which the friction term then skips (the
+// same bits: subtracting +0 changes nothing).
+template <bool kMoving>
+__attribute__((always_inline)) inline void PlaneContactsOf(
+    int n, float h, float* __restrict X, float* __restrict Y, float* __restrict Z,
+    const float* __restrict QX, const float* __restrict QY, const float* __restrict QZ,
+    const float* __restrict NX, const float* __restrict NY, const float* __restrict NZ,
+    const float* __restrict off, const float* __restrict mu, const float* __restrict VX,
+    const float* __restrict VY, const float* __restrict VZ) {
     for (int j = 0; j < n; ++j) {
         const float gap = X[j] * NX[j] + Y[j] * NY[j] + Z[j] * NZ[j] - off[j];
         const float pen = gap < 0 ? -gap : 0.0f;
         const float x = X[j] + NX[j] * pen, y = Y[j] + NY[j] * pen, z = Z[j] + NZ[j] * pen;
-        const float rx = x - QX[j] - VX[j] * h, ry = y - QY[j] - VY[j] * h,
-                    rz = z - QZ[j] - VZ[j] * h;
+        float rx = x - QX[j], ry = y - QY[j], rz = z - QZ[j];
+        if constexpr (kMoving) {
+            rx = rx - VX[j] * h;
+            ry = ry - VY[j] * h;
+            rz = rz - VZ[j] * h;
+        }
         const float rn = rx * NX[j] + ry * NY[j] + rz * NZ[j];
         const float tx = rx - NX[j] * rn, ty = ry - NY[j] * rn, tz = rz - NZ[j] * rn;
         const float tl = std::sqrt(tx * tx + ty * ty + tz * tz);
@@ -658,6 +668,20 @@ ZK_ROPE_LOOP void PlaneContacts(int n, float h, float* __restrict X, float* __re
     }
 }
 
+#define ZK_PLANE_PARAMS                                                                        \
+    int n, float h, float *__restrict X, float *__restrict Y, float *__restrict Z,             \
+        const float *__restrict QX, const float *__restrict QY, const float *__restrict QZ,  \
+        const float *__restrict NX, const float *__restrict NY, const float *__restrict NZ,  \
+        const float *__restrict off, const float *__restrict mu, const float *__restrict VX, \
+        const float *__restrict VY, const float *__restrict VZ
+ZK_ROPE_LOOP void PlaneContacts(ZK_PLANE_PARAMS) {
+    PlaneContactsOf<true>(n, h, X, Y, Z, QX, QY, QZ, NX, NY, NZ, off, mu, VX, VY, VZ);
+}
+ZK_ROPE_LOOP void StillPlaneContacts(ZK_PLANE_PARAMS) {
+    PlaneContactsOf<false>(n, h, X, Y, Z, QX, QY, QZ, NX, NY, NZ, off, mu, VX, VY, VZ);
+}
+#undef ZK_PLANE_PARAMS
+
 }  // namespace
 
 void RopeSimulation::SortContacts(const std::vector<RopeShape>& shapes) {
@@ -667,6 +691,7 @@ void RopeSimulation::SortContacts(const std::vector<RopeShape>& shapes) {
     primary_.assign(P, -1);
     extra_.clear();
     anyPrimary_ = false;
+    planesMove_ = false;
     for (size_t i = 0; i < candidates_.size(); ++i) {
         const Candidate& c = candidates_[i];
         if (shapes[c.shape].dynamic) continue;
@@ -690,14 +715,17 @@ void RopeSimulation::SortContacts(const std::vector<RopeShape>& shapes) {
         cvy_[j] = c.surfaceVelocity.y;
         cvz_[j] = c.surfaceVelocity.z;
         anyPrimary_ = true;
+        planesMove_ = planesMove_ || (std::bit_cast<uint32_t>(c.surfaceVelocity.x) |
+                                      std::bit_cast<uint32_t>(c.surfaceVelocity.y) |
+                                      std::bit_cast<uint32_t>(c.surfaceVelocity.z)) != 0;
     }
 }
 
 void RopeSimulation::SolveContacts(const std::vector<RopeShape>& shapes, float h) {
     if (anyPrimary_)
-        PlaneContacts(packedCount_, h, px_, py_, pz_, qx_, qy_,
-                      qz_, cnx_, cny_, cnz_, coff_, cmu_,
-                      cvx_, cvy_, cvz_);
+        (planesMove_ ? PlaneContacts : StillPlaneContacts)(packedCount_, h, px_, py_, pz_, qx_,
+                                                           qy_, qz_, cnx_, cny_, cnz_, coff_,
+                                                           cmu_, cvx_, cvy_, cvz_);
     for (const Candidate& c : extra_) {
         const int j = c.particle;
         const Vec3 x{px_[j], py_[j], pz_[j]};

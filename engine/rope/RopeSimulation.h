@@ -205,6 +205,7 @@ private:
         int start, particles, firstElement;
     };
     std::vector<PackedPiece> packed_;
+    bool layoutStale_ = true;  // packed_, slot_ and packedCount_ are to be rebuilt
     std::vector<OddEvenChainSolver> chainSolvers_;  // per packed piece, for the long ones
     int packedCount_ = 0;
     std::vector<int> slot_, packOf_, attachList_;
@@ -225,6 +226,7 @@ private:
     std::vector<int> primary_;  // candidate index per packed particle, -1: none
     std::vector<Candidate> extra_;
     bool anyPrimary_ = false;
+    bool planesMove_ = false;  // some plane's surface velocity is not +0
     std::vector<Vec3> impulseLinear_, impulseAngular_;
     std::vector<Vec3> shapeMin_, shapeMax_;
     std::vector<uint8_t> shapeOk_;
