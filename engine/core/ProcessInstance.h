@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "engine/core/Reset.h"
 #include "engine/core/TypeName.h"
@@ -86,6 +87,52 @@ public:
 private:
     inline static std::atomic<T*> slot{nullptr};
     inline static std::mutex mutex;
+};
+
+// The installed implementation of an interface (an SDK, a system service, or a stand-in a
+// test installs): what Install put there, else the default make() returns (a
+// std::shared_ptr<I>) on first use. Safe from any thread; a replaced implementation is
+// released outside the lock. The reset key is the interface's qualified name.
+//
+//   IVibrator& Vibrators::System() {
+//       return engine::Installed<IVibrator>::Get([] { return std::make_shared<DesktopVibrator>(); });
+//   }
+//
+// A reference returned by Get lives until the next Install or reset; Shared keeps the
+// implementation alive for as long as the caller holds it.
+template <class I>
+class Installed {
+public:
+    template <class Make>
+    static std::shared_ptr<I> Shared(Make&& make) {
+        Slot& s = ProcessInstance<Slot, I>::Get();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.value) s.value = make();
+        return s.value;
+    }
+    template <class Make>
+    static I& Get(Make&& make) {
+        return *Shared(std::forward<Make>(make));
+    }
+    // What is installed, or nothing; never makes the default.
+    static std::shared_ptr<I> Find() {
+        Slot& s = ProcessInstance<Slot, I>::Get();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        return s.value;
+    }
+    // Installs value (nothing: the default is made again at the next Get).
+    static void Install(std::shared_ptr<I> value) {
+        std::shared_ptr<I> old;
+        Slot& s = ProcessInstance<Slot, I>::Get();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        old = std::exchange(s.value, std::move(value));
+    }
+
+private:
+    struct Slot {
+        std::mutex mutex;
+        std::shared_ptr<I> value;
+    };
 };
 
 }  // namespace engine

@@ -4,29 +4,13 @@
 
 namespace platform {
 
-namespace {
-struct Installed {
-    std::mutex mutex;
-    std::shared_ptr<IMaxSdk> max;
-};
-Installed& S() { return engine::ProcessInstance<Installed, AdsSdks>::Get(); }
-}  // namespace
-
 std::shared_ptr<IMaxSdk> AdsSdks::MaxShared() {
-    Installed& s = S();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.max) s.max = std::make_shared<SimulatedMaxSdk>(SimulatedMaxSdk::ClockMode::Real);
-    return s.max;
+    return engine::Installed<IMaxSdk>::Shared(
+        [] { return std::make_shared<SimulatedMaxSdk>(SimulatedMaxSdk::ClockMode::Real); });
 }
 
 IMaxSdk& AdsSdks::Max() { return *MaxShared(); }
 
-void AdsSdks::SetMax(std::shared_ptr<IMaxSdk> sdk) {
-    std::shared_ptr<IMaxSdk> old;
-    Installed& s = S();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    old = std::move(s.max);
-    s.max = std::move(sdk);
-}
+void AdsSdks::SetMax(std::shared_ptr<IMaxSdk> sdk) { engine::Installed<IMaxSdk>::Install(std::move(sdk)); }
 
 }  // namespace platform

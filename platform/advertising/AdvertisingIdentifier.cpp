@@ -36,19 +36,13 @@ void SimulatedAdvertisingIdentifier::Answer(const AdvertisingIdAnswer& answer, b
     else run();
 }
 
-namespace {
-std::shared_ptr<IAdvertisingIdentifier>& Installed() {
-    return engine::ProcessInstance<std::shared_ptr<IAdvertisingIdentifier>, AdvertisingIdentifiers>::Get();
-}
-}  // namespace
-
 IAdvertisingIdentifier& AdvertisingIdentifiers::Get() {
-    if (!Installed()) Set(std::make_shared<DesktopAdvertisingIdentifier>());
-    return *Installed();
+    return engine::Installed<IAdvertisingIdentifier>::Get(
+        [] { return std::make_shared<DesktopAdvertisingIdentifier>(); });
 }
 
 void AdvertisingIdentifiers::Set(std::shared_ptr<IAdvertisingIdentifier> service) {
-    Installed() = std::move(service);
+    engine::Installed<IAdvertisingIdentifier>::Install(std::move(service));
 }
 
 }  // namespace platform

@@ -4,56 +4,35 @@
 
 namespace platform {
 
-namespace {
-struct Installed {
-    std::shared_ptr<IFirebaseAnalytics> firebase;
-    std::shared_ptr<IFacebookSdk> facebook;
-    std::shared_ptr<ITenjin> tenjin;
-    std::shared_ptr<IEngineAnalytics> engine;
-};
-Installed& S() { return engine::ProcessInstance<Installed, AnalyticsSdks>::Get(); }
-}  // namespace
-
 IFirebaseAnalytics& AnalyticsSdks::Firebase() {
-    if (!S().firebase) {
-        S().firebase = std::make_shared<RecordingFirebaseAnalytics>(
-            std::make_shared<JsonLinesSink>("firebase"));
-    }
-    return *S().firebase;
+    return engine::Installed<IFirebaseAnalytics>::Get([] {
+        return std::make_shared<RecordingFirebaseAnalytics>(std::make_shared<JsonLinesSink>("firebase"));
+    });
 }
 IFacebookSdk& AnalyticsSdks::Facebook() {
-    if (!S().facebook) {
-        S().facebook =
-            std::make_shared<RecordingFacebookSdk>(std::make_shared<JsonLinesSink>("facebook"),
-                                                   RecordingFacebookSdk::AppIdsFromSettings());
-    }
-    return *S().facebook;
+    return engine::Installed<IFacebookSdk>::Get([] {
+        return std::make_shared<RecordingFacebookSdk>(std::make_shared<JsonLinesSink>("facebook"),
+                                                      RecordingFacebookSdk::AppIdsFromSettings());
+    });
 }
 ITenjin& AnalyticsSdks::Tenjin() {
-    if (!S().tenjin) {
-        S().tenjin = std::make_shared<RecordingTenjin>(std::make_shared<JsonLinesSink>("tenjin"));
-    }
-    return *S().tenjin;
+    return engine::Installed<ITenjin>::Get(
+        [] { return std::make_shared<RecordingTenjin>(std::make_shared<JsonLinesSink>("tenjin")); });
 }
 IEngineAnalytics& AnalyticsSdks::EngineAnalytics() {
-    if (!S().engine) {
-        S().engine =
-            std::make_shared<RecordingEngineAnalytics>(std::make_shared<JsonLinesSink>("engine"));
-    }
-    return *S().engine;
+    return engine::Installed<IEngineAnalytics>::Get(
+        [] { return std::make_shared<RecordingEngineAnalytics>(std::make_shared<JsonLinesSink>("engine")); });
 }
 
 void AnalyticsSdks::SetFirebase(std::shared_ptr<IFirebaseAnalytics> sdk) {
-    S().firebase = std::move(sdk);
+    engine::Installed<IFirebaseAnalytics>::Install(std::move(sdk));
 }
 void AnalyticsSdks::SetFacebook(std::shared_ptr<IFacebookSdk> sdk) {
-    S().facebook = std::move(sdk);
+    engine::Installed<IFacebookSdk>::Install(std::move(sdk));
 }
-void AnalyticsSdks::SetTenjin(std::shared_ptr<ITenjin> sdk) {
-    S().tenjin = std::move(sdk);
-}
+void AnalyticsSdks::SetTenjin(std::shared_ptr<ITenjin> sdk) { engine::Installed<ITenjin>::Install(std::move(sdk)); }
 void AnalyticsSdks::SetEngineAnalytics(std::shared_ptr<IEngineAnalytics> sdk) {
-    S().engine = std::move(sdk);
+    engine::Installed<IEngineAnalytics>::Install(std::move(sdk));
 }
 
 SimulatedAnalytics::SimulatedAnalytics(std::vector<std::string> facebookAppIds)

@@ -1,26 +1,13 @@
 #include "platform/display/DisplayMetrics.h"
 
-#include <mutex>
-
 #include "engine/core/ProcessInstance.h"
 
 namespace platform {
 
-namespace {
-std::mutex m;
-std::shared_ptr<IDisplayMetricsSource>& Source() {
-    return engine::ProcessInstance<std::shared_ptr<IDisplayMetricsSource>, DisplayMetricsProvider>::Get();
-}
-}  // namespace
-
 void DisplayMetricsProvider::Set(std::shared_ptr<IDisplayMetricsSource> source) {
-    std::lock_guard<std::mutex> l(m);
-    Source() = std::move(source);
+    engine::Installed<IDisplayMetricsSource>::Install(std::move(source));
 }
 
-IDisplayMetricsSource* DisplayMetricsProvider::Get() {
-    std::lock_guard<std::mutex> l(m);
-    return Source().get();
-}
+IDisplayMetricsSource* DisplayMetricsProvider::Get() { return engine::Installed<IDisplayMetricsSource>::Find().get(); }
 
 }  // namespace platform

@@ -5,17 +5,12 @@
 
 namespace platform {
 
-namespace {
-std::shared_ptr<ILocalNotifications>& Installed() {
-    return engine::ProcessInstance<std::shared_ptr<ILocalNotifications>, Notifications>::Get();
-}
-}  // namespace
-
 ILocalNotifications& Notifications::Local() {
-    if (!Installed()) Installed() = std::make_shared<DesktopNotifications>();
-    return *Installed();
+    return engine::Installed<ILocalNotifications>::Get([] { return std::make_shared<DesktopNotifications>(); });
 }
 
-void Notifications::SetLocal(std::shared_ptr<ILocalNotifications> package) { Installed() = std::move(package); }
+void Notifications::SetLocal(std::shared_ptr<ILocalNotifications> package) {
+    engine::Installed<ILocalNotifications>::Install(std::move(package));
+}
 
 }  // namespace platform

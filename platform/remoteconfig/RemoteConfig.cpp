@@ -151,56 +151,44 @@ std::optional<std::map<std::string, std::string>> ParseRemoteConfigDocument(cons
 // ---- where the services are installed ----
 
 namespace {
-struct Installed {
+struct Addresses {
     std::mutex mutex;
-    std::shared_ptr<IRemoteConfig> remoteConfig;
-    std::shared_ptr<IFirebaseInstanceId> instanceId;
     std::string address;
     std::string addressOverride;
 };
-Installed& S() { return engine::ProcessInstance<Installed, RemoteConfigSdks>::Get(); }
+Addresses& S() { return engine::ProcessInstance<Addresses, RemoteConfigSdks>::Get(); }
 }  // namespace
 
 IRemoteConfig& RemoteConfigSdks::RemoteConfig() {
-    Installed& s = S();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.remoteConfig) s.remoteConfig = std::make_shared<DesktopRemoteConfig>();
-    return *s.remoteConfig;
+    return engine::Installed<IRemoteConfig>::Get([] { return std::make_shared<DesktopRemoteConfig>(); });
 }
 
 IFirebaseInstanceId& RemoteConfigSdks::InstanceId() {
-    Installed& s = S();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.instanceId) s.instanceId = std::make_shared<DesktopInstanceId>();
-    return *s.instanceId;
+    return engine::Installed<IFirebaseInstanceId>::Get([] { return std::make_shared<DesktopInstanceId>(); });
 }
 
 void RemoteConfigSdks::SetRemoteConfig(std::shared_ptr<IRemoteConfig> service) {
-    Installed& s = S();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.remoteConfig = std::move(service);
+    engine::Installed<IRemoteConfig>::Install(std::move(service));
 }
 
 void RemoteConfigSdks::SetInstanceId(std::shared_ptr<IFirebaseInstanceId> service) {
-    Installed& s = S();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.instanceId = std::move(service);
+    engine::Installed<IFirebaseInstanceId>::Install(std::move(service));
 }
 
 void RemoteConfigSdks::SetAddress(std::string url) {
-    Installed& s = S();
+    Addresses& s = S();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.address = std::move(url);
 }
 
 void RemoteConfigSdks::SetAddressOverride(std::string url) {
-    Installed& s = S();
+    Addresses& s = S();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.addressOverride = std::move(url);
 }
 
 std::string RemoteConfigSdks::Address() {
-    Installed& s = S();
+    Addresses& s = S();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.addressOverride.empty() ? s.address : s.addressOverride;
 }

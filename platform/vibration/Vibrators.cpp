@@ -5,17 +5,12 @@
 
 namespace platform {
 
-namespace {
-std::shared_ptr<IVibrator>& Installed() {
-    return engine::ProcessInstance<std::shared_ptr<IVibrator>, Vibrators>::Get();
-}
-}  // namespace
-
 IVibrator& Vibrators::System() {
-    if (!Installed()) Installed() = std::make_shared<DesktopVibrator>();
-    return *Installed();
+    return engine::Installed<IVibrator>::Get([] { return std::make_shared<DesktopVibrator>(); });
 }
 
-void Vibrators::SetSystem(std::shared_ptr<IVibrator> vibrator) { Installed() = std::move(vibrator); }
+void Vibrators::SetSystem(std::shared_ptr<IVibrator> vibrator) {
+    engine::Installed<IVibrator>::Install(std::move(vibrator));
+}
 
 }  // namespace platform

@@ -93,6 +93,43 @@ TEST_F(ProcessInstanceTest, ADestructorSeesTheSlotEmpty) {
     EXPECT_TRUE(sawEmpty);
 }
 
+// An installed interface: the default is made once, on first use; an installed one replaces
+// it (and is released); installing nothing brings the default back; a reset forgets both.
+TEST_F(ProcessInstanceTest, AnInstalledInterfaceFallsBackToItsDefault) {
+    struct Service {
+        virtual ~Service() = default;
+        virtual std::string Name() const = 0;
+    };
+    struct Named : Service {
+        std::string name;
+        explicit Named(std::string n) : name(std::move(n)) {}
+        ~Named() override { Destroyed().push_back(name); }
+        std::string Name() const override { return name; }
+    };
+    int made = 0;
+    auto makeDefault = [&] {
+        ++made;
+        return std::make_shared<Named>("default");
+    };
+    using Slot = Installed<Service>;
+    EXPECT_EQ(Slot::Find(), nullptr);
+    EXPECT_EQ(Slot::Get(makeDefault).Name(), "default");
+    EXPECT_EQ(Slot::Get(makeDefault).Name(), "default");
+    EXPECT_EQ(made, 1);
+    auto test = std::make_shared<Named>("installed");
+    Slot::Install(test);
+    EXPECT_EQ(Destroyed(), (std::vector<std::string>{"default"}));
+    EXPECT_EQ(&Slot::Get(makeDefault), test.get());
+    EXPECT_EQ(Slot::Shared(makeDefault), test);
+    Slot::Install(nullptr);
+    EXPECT_EQ(Slot::Find(), nullptr);
+    EXPECT_EQ(Slot::Get(makeDefault).Name(), "default");
+    EXPECT_EQ(made, 2);
+    ResetRegistry::ResetAll();
+    EXPECT_EQ(Slot::Find(), nullptr);
+    EXPECT_EQ(Destroyed(), (std::vector<std::string>{"default", "default"}));
+}
+
 TEST_F(ProcessInstanceTest, TheKeyIsTheOwnersQualifiedName) {
     EXPECT_EQ((ProcessInstance<Tracked, First>::Key()), "engine::testing_process_instance::First");
     // An anonymous namespace's owner is told apart by its slot, so two files never share a key.
