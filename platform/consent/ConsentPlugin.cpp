@@ -13,13 +13,12 @@ namespace {
 struct Message {
     std::string object, method, text;
 };
-// Everything this file keeps for the process: the message queue, the receivers, the
-// installed plugin and the region override.
+// What this file keeps for the process besides the installed plugin: the message queue, the
+// receivers and the region override.
 struct State {
     std::mutex mutex;
     std::deque<Message> pending;
     std::vector<std::pair<std::string, PluginMessages::Receiver>> receivers;
-    std::shared_ptr<IConsentPlugin> plugin;
     std::string regionOverride;
 };
 State& M() { return engine::ProcessInstance<State, PluginMessages>::Get(); }
@@ -101,18 +100,11 @@ std::vector<std::string> SimulatedConsentPlugin::Calls() const {
 }
 
 IConsentPlugin& ConsentPlugins::Plugin() {
-    std::shared_ptr<IConsentPlugin> p;
-    {
-        std::lock_guard<std::mutex> lock(M().mutex);
-        if (!M().plugin) M().plugin = std::make_shared<DesktopConsentPlugin>();
-        p = M().plugin;
-    }
-    return *p;
+    return engine::Installed<IConsentPlugin>::Get([] { return std::make_shared<DesktopConsentPlugin>(); });
 }
 
 void ConsentPlugins::SetPlugin(std::shared_ptr<IConsentPlugin> p) {
-    std::lock_guard<std::mutex> lock(M().mutex);
-    M().plugin = std::move(p);
+    engine::Installed<IConsentPlugin>::Install(std::move(p));
 }
 
 std::string DeviceRegion::FromLocaleName(const std::string& locale) {
