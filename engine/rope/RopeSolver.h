@@ -29,9 +29,10 @@ public:
 
     int substeps() const { return substeps_; }
     void SetSubsteps(int n);  // at least 1
-    // On, the solver adds substeps beyond `substeps` while the rope moves fast for its
-    // resolution (long ropes stay stable); off, every step runs exactly `substeps`, which
-    // recorded replays depend on.
+    // On, the solver adds substeps beyond `substeps` while the rope's elements turn or
+    // stretch fast for their length, and runs a step again when the rope snaps taut within
+    // it (long ropes stay stable); off, every step runs exactly `substeps`, which recorded
+    // replays depend on.
     bool adaptiveSubsteps() const { return adaptiveSubsteps_; }
     void SetAdaptiveSubsteps(bool on) { adaptiveSubsteps_ = on; }
     Vec3 gravity() const { return gravity_; }
