@@ -49,7 +49,7 @@ void Collider::ShapeChanged() {
 Rigidbody* Collider::attachedRigidbody() const {
     for (const Transform* t = &transform(); t; t = t->parent()) {
         for (auto& c : t->gameObject().components()) {
-            auto* rb = dynamic_cast<Rigidbody*>(c.get());
+            auto* rb = ComponentCast<Rigidbody>(c.get());
             if (rb && rb->IsAlive() && rb->isActiveAndEnabled()) return rb;
         }
     }

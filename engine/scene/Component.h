@@ -6,7 +6,11 @@
 //   FixedUpdate  every physics step (0.02 s);  Update / LateUpdate  every frame
 //   OnDisable    when deactivated or disabled; OnDestroy when destroyed
 // Exceptions thrown from any of these are logged and the loop goes on.
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/Object.h"
@@ -73,5 +77,37 @@ private:
     bool destroying_ = false;
     long long serial_ = 0;         // creation order, for stable ordering
 };
+
+namespace detail {
+constexpr std::ptrdiff_t NotA = PTRDIFF_MIN;
+// This thread's memo of component casts: the offset of the target within an object of the
+// given dynamic type, NotA when it is none; false when that pair was not seen yet.
+bool KnownCast(const std::type_info& type, const std::type_info& target, std::ptrdiff_t& offset);
+void RememberCast(const std::type_info& type, const std::type_info& target, std::ptrdiff_t offset);
+}  // namespace detail
+
+// dynamic_cast<T*>(c), remembered per dynamic type: component lists are searched by type
+// many times a step, and a failing dynamic_cast compares type names as strings at every level
+// of the class tree. Whether an object of a given most-derived type is a T, and where its T
+// part sits, never changes, so it is worked out once per pair of types and thread. (Every
+// component type is linked into the program: no type information is unloaded under the memo.)
+template <class T>
+T* ComponentCast(Component* c) {
+    static_assert(std::is_polymorphic_v<T>);
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        const std::type_info& type = typeid(*c);
+        std::ptrdiff_t offset = 0;
+        if (!detail::KnownCast(type, typeid(T), offset)) {
+            T* t = dynamic_cast<T*>(c);
+            detail::RememberCast(type, typeid(T),
+                                 t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : detail::NotA);
+            return t;
+        }
+        return offset == detail::NotA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+    }
+}
 
 }  // namespace engine

@@ -59,7 +59,7 @@ public:
             slot.second.clear();
             for (Component* c : components_)
                 if (!c->destroying_ && (includeInactive || c->isActiveAndEnabled()))
-                    if (auto* t = dynamic_cast<T*>(c)) slot.second.push_back(t);
+                    if (auto* t = ComponentCast<T>(c)) slot.second.push_back(t);
             slot.first = structureVersion_;
         }
         std::vector<T*> out;

@@ -42,7 +42,7 @@ template <class H>
 GameObject* GetEventHandler(GameObject* go) {
     for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
         for (auto& c : t->gameObject().components())
-            if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return &t->gameObject();
+            if (c->isActiveAndEnabled() && ComponentCast<H>(c.get())) return &t->gameObject();
     return nullptr;
 }
 // Calls f on every enabled H of go; returns whether there was one.
@@ -52,7 +52,7 @@ bool Execute(GameObject* go, F&& f) {
     std::vector<H*> hs;
     for (auto& c : go->components())
         if (c->isActiveAndEnabled())
-            if (auto* h = dynamic_cast<H*>(c.get())) hs.push_back(h);
+            if (auto* h = ComponentCast<H>(c.get())) hs.push_back(h);
     for (H* h : hs) SafeCall("UI event", [&] { f(*h); });
     return !hs.empty();
 }

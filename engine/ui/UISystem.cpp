@@ -40,7 +40,7 @@ void CollectNode(Transform& t, Canvas* root, Rect clip, std::vector<UIGraphicEnt
     GameObject& go = t.gameObject();
     if (!go.activeInHierarchy()) return;
     for (auto& c : go.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) out.push_back({g, root, clip});
+        if (auto* g = ComponentCast<Graphic>(c.get()); g && g->enabled()) out.push_back({g, root, clip});
     if (auto* mask = go.GetComponent<RectMask2D>(); mask && mask->enabled()) {
         if (auto* rt = go.GetComponent<RectTransform>()) {
             Vec3 w[4];
