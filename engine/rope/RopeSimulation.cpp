@@ -154,6 +154,7 @@ bool RopeSimulation::Build(const std::vector<Vec3>& path, float length, float re
         ++active_;
     }
     inUse_ = count + 1;
+    lastStrainGrowth_ = 0;
     float rest = L / static_cast<float>(count);
     for (int i = 0; i < count; ++i) {
         elements_.push_back({i, i + 1, rest});
@@ -920,7 +921,7 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
         float needed = std::ceil(travel / (settings.maxSubstepTravel * resolution_));
         // Speed can jump within a step (a slack rope snapping taut): what was needed lately
         // is let go of slowly.
-        needed = std::max(needed, std::floor(static_cast<float>(lastSubsteps_) * 0.8f));
+        needed = std::max(needed, std::floor(static_cast<float>(settledSubsteps_) * 0.8f));
         if (needed > static_cast<float>(S)) S = static_cast<int>(std::min(needed, static_cast<float>(most)));
     }
     const Vec3 g = settings.gravity.IsFinite() ? settings.gravity : Vec3{};
@@ -1028,21 +1029,37 @@ void RopeSimulation::Step(float dt, const std::vector<RopeShape>& shapes,
 
     PrepareElements(dt / static_cast<float>(S));
     // What the relative motion at the start cannot foresee (a slack rope snapping taut
-    // within the step) shows as elements left stretched: such a step is run again from its
-    // start with twice the substeps. (A step that goes well changes the elements' mean
-    // strain by about 1e-5.)
+    // within the step) shows as the elements' mean strain growing faster than in the step
+    // before: such a step is run again from its start with twice the substeps. (A step that
+    // goes well changes the mean strain by about 1e-5; ends pulled apart steadily stretch it
+    // by the same amount each step.) Not again when twice the substeps did not halve the
+    // growth: then the ends or a load stretch the rope, which no substep count mends.
     constexpr float kMaxStrainGrowth = 0.002f;
     const float strainBefore = adaptive ? MeanStrain() : 0.0f;
+    const float allowed = std::max(0.0f, lastStrainGrowth_) + kMaxStrainGrowth;
+    float lastGrowth = INFINITY;
+    int enough = S;
     lastSubstepsRun_ = 0;
     for (;;) {
         RunSubsteps(S, dt, g, shapes);
         lastSubstepsRun_ += S;
-        if (!adaptive || S >= most || MeanStrain() <= strainBefore + kMaxStrainGrowth) break;
+        if (!adaptive) break;
+        const float growth = MeanStrain() - strainBefore;
+        lastStrainGrowth_ = growth;
+        enough = S;
+        if (S >= most || growth <= allowed) break;
+        if (growth > 0.5f * lastGrowth) {
+            enough = S / 2;
+            break;
+        }
+        lastGrowth = growth;
         S = std::min(2 * S, most);
         Pack();
         PrepareElements(dt / static_cast<float>(S));
     }
     lastSubsteps_ = S;
+    // The count the next steps start from: a run that did not help does not raise it.
+    settledSubsteps_ = enough;
     Unpack(dt);
     for (int j : attachList_) attachFrom_[slot_[j]] = attachTo_[slot_[j]];
 

@@ -66,8 +66,8 @@ struct RopeSettings {
     // The least substeps per step. The solver adds substeps while neighbouring particles
     // would move more than maxSubstepTravel element lengths relative to each other in one
     // (the rope's common motion costs nothing), and runs a step again from its start with
-    // twice the substeps when it leaves the elements' mean strain 0.2 % above where it
-    // started (a slack rope snapping taut); up to maxSubsteps. 0: exactly `substeps`, every
+    // twice the substeps when the elements' mean strain grows by 0.2 % more than in the
+    // step before (a slack rope snapping taut), while that helps; up to maxSubsteps. 0: exactly `substeps`, every
     // step. lastSubsteps() tells how many the latest step kept.
     int substeps = 20;
     float maxSubstepTravel = 0.2f;
@@ -243,6 +243,8 @@ private:
     int nonFiniteResets_ = 0;
     int lastSubsteps_ = 0;
     int lastSubstepsRun_ = 0;
+    int settledSubsteps_ = 0;
+    float lastStrainGrowth_ = 0;  // of the elements' mean strain over the latest step
 };
 
 }  // namespace engine

@@ -457,6 +457,40 @@ TEST_F(RopeSimulationTest, RopeSnappingTautWithinAStepIsRunAgain) {
     }
 }
 
+// Both ends held farther apart than the rope is long (jumped there at once, or pulled
+// apart steadily): the rope must lie straight between them, stretched evenly, however long
+// that goes on. With the least substeps its zero-compliance solve diverges; the solver must
+// find the substeps that hold it (the stretch grows as the ends make it, no faster).
+TEST_F(RopeSimulationTest, RopeHeldApartBeyondItsLengthStaysStraightBetweenItsEnds) {
+    struct Case {
+        const char* name;
+        float jump, pull;  // beyond the length at once; per step
+        float maxSubstepTravel;
+        bool holds;
+    };
+    const float adaptive = RopeSettings{}.maxSubstepTravel;
+    for (const Case& c : {Case{"held", 0.15f, 0, adaptive, true}, Case{"pulled", 0, 0.05f, adaptive, true},
+                          Case{"held, fixed count", 0.15f, 0, 0.0f, false}}) {
+        SCOPED_TRACE(c.name);
+        RopeSimulation s = Straight(3.0f);
+        s.settings.gravity = {};
+        s.settings.maxSubstepTravel = c.maxSubstepTravel;
+        const int last = s.lastParticle();
+        s.Attach(last, {3, 0, 0});
+        float worst = 0;
+        for (int i = 1; i <= 40; ++i) {
+            const float span = 3.0f + c.jump + c.pull * static_cast<float>(i);
+            s.SetAttachmentTarget(last, {span, 0, 0});
+            Run(s, 1);
+            worst = std::max(worst, std::fabs(s.MeasuredLength() - span) / s.restLength());
+        }
+        if (c.holds)
+            EXPECT_LT(worst, 0.01f);
+        else
+            EXPECT_GT(worst, 0.5f) << "the case is hard enough to need the extra substeps";
+    }
+}
+
 // A rope dragged over a sphere onto a floor while its length changes; the positions of
 // its active particles at the end. The long one (more than 128 elements) is solved by
 // halving. A travel of 0 runs exactly the least substeps, as the game's ropes do.
@@ -505,7 +539,7 @@ TEST_F(RopeSimulationTest, APinnedRunKeepsItsHash) {
     const float adaptive = RopeSettings{}.maxSubstepTravel;
     for (const Case& c : {Case{4.0f, 0.0f, 51u, 0x666c3e4f4378bcc0ull},
                           Case{16.0f, 0.0f, 171u, 0x1c009422031703caull},
-                          Case{4.0f, adaptive, 51u, 0xbc4284e68e116ed4ull},
+                          Case{4.0f, adaptive, 51u, 0xb7bba7d2c27beed2ull},
                           Case{16.0f, adaptive, 171u, 0xd7199199992319ceull}}) {
         std::vector<Vec3> p = DeterminismRun(c.length, c.maxSubstepTravel);
         uint64_t hash = 14695981039346656037ull;  // FNV-1a over the positions' bytes
