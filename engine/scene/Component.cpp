@@ -1,6 +1,7 @@
 #include "engine/scene/Component.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "engine/scene/GameObject.h"
@@ -43,9 +44,16 @@ struct CastMemo {
         *e = {type, target, offset};
     }
 };
+CastMemo* NewMemo() {
+    thread_local std::unique_ptr<CastMemo> owned;  // released when the thread ends
+    owned = std::make_unique<CastMemo>();
+    return owned.get();
+}
+// A plain pointer needs no first-use check on every lookup, as a thread_local object would.
 CastMemo& Memo() {
-    thread_local CastMemo memo;
-    return memo;
+    thread_local CastMemo* memo = nullptr;
+    if (!memo) memo = NewMemo();
+    return *memo;
 }
 }  // namespace
 

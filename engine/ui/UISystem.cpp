@@ -23,8 +23,11 @@ void LayoutNode(Transform& t) {
     GameObject& go = t.gameObject();
     if (!go.activeInHierarchy()) return;
     if (auto* rt = go.GetComponent<RectTransform>()) rt->ApplyLocal();
-    for (auto* g : go.GetComponents<LayoutGroup>())
-        if (g->enabled()) g->LayoutNow();
+    // By index, without a copy of the list for every object of every pass: a group's layout
+    // may add components.
+    const auto& components = go.components();
+    for (size_t i = 0; i < components.size(); ++i)
+        if (auto* g = ComponentCast<LayoutGroup>(components[i].get()); g && g->isActiveAndEnabled()) g->LayoutNow();
     for (Transform* c : t.children()) LayoutNode(*c);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/analytics/AnalyticsCall.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -70,10 +71,15 @@ void JsonLinesSink::Record(const AnalyticsCall& call) {
     std::string line = ToJsonLine(call) + "\n";
     std::lock_guard<std::mutex> lock(mutex_);
     auto path = FilePath();
-    engine::CreateFolders(path.parent_path());
     // Appending adds to the log rather than replacing it, so no atomic rewrite is needed;
-    // one write per line keeps lines whole.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // one write per line keeps lines whole. The folders are made when the file cannot be
+    // opened for want of them, not looked at before every line.
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(path.c_str(), flags, 0600);
+    if (fd < 0 && errno == ENOENT) {
+        engine::CreateFolders(path.parent_path());
+        fd = ::open(path.c_str(), flags, 0600);
+    }
     if (fd < 0) {
         engine::Log::Warning("Cannot append to " + path.string());
         return;
