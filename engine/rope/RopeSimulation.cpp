@@ -137,6 +137,7 @@ bool RopeSimulation::Build(const std::vector<Vec3>& path, float length, float re
 
     std::fill(used_.begin(), used_.end(), 0);
     std::fill(attached_.begin(), attached_.end(), 0);
+    std::fill(memoShape_.begin(), memoShape_.end(), -1);
     std::fill(v_.begin(), v_.end(), Vec3{});
     elements_.clear();
     torn_.clear();
@@ -235,6 +236,8 @@ int RopeSimulation::Allocate() {
         if (!used_[i]) {
             used_[i] = 1;
             inUse_ = std::max(inUse_, i + 1);
+            // A closest point kept from before it was released may be for a shape since moved.
+            memoShape_[2 * static_cast<size_t>(i)] = memoShape_[2 * static_cast<size_t>(i) + 1] = -1;
             attached_[i] = 0;
             ++active_;
             return i;
