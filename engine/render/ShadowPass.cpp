@@ -74,7 +74,6 @@ void Renderer::DrawShadows(const CameraView& v, bool blobs, bool ropes) {
         glUniform1i(shadow_.U("uShadowMask"), 2);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
         glDisable(GL_STENCIL_TEST);
-        glClear(GL_STENCIL_BUFFER_BIT);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         stats_.drawCalls += 2;
     }
@@ -83,9 +82,11 @@ void Renderer::DrawShadows(const CameraView& v, bool blobs, bool ropes) {
         glUseProgram(flat_.id);
         glUniformMatrix4fv(flat_.U("uViewProj"), 1, GL_FALSE, v.viewProj.m);
         glUniform4f(flat_.U("uColor"), 0.08f, 0.07f, 0.16f, v.shadowStrength);
+        // The blobs left 1 where they darkened: 2 marks the rope's pixels instead, so no
+        // clear of the whole stencil buffer is needed between the two.
         glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_EQUAL, 0, 0xff);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        glStencilFunc(GL_GREATER, 2, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         // Triangles facing away from the light flip when flattened and are culled: the
         // lit half of the tube already covers its whole shadow.
         Mat4 shadow = ShadowMatrix(v.lightDir, v.shadowY);
