@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <map>
@@ -63,6 +64,16 @@ Fingers& F() {
     static Fingers f;
     return f;
 }
+
+// True when the process has no D-Bus session bus to reach: no address in the environment
+// and no per-user bus socket where the bus library would look for one.
+bool NoSessionBus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return false;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    return !runtime || *runtime == 0 || stat((std::string(runtime) + "/bus").c_str(), &st) != 0;
+}
+
 }  // namespace
 
 std::string NoOpenGLMessage(const std::string& reason) {
@@ -94,7 +105,16 @@ DesktopHost::~DesktopHost() {
 }
 
 bool DesktopHost::Open(std::string* error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // SDL's video start asks the session bus for the screensaver and input methods. With no
+    // bus at all, the bus library would try to start one with dbus-launch on every start; a
+    // bus started that way serves neither, so SDL is told there is none while it starts.
+    // SDL asks once, so the setting goes again at once: anything later finds the
+    // environment as it was.
+    const bool noBus = NoSessionBus();
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (started != 0) {
         if (error) *error = "Cannot open a window: " + std::string(SDL_GetError()) +
                             ".\nRun without a window with --headless, or start under xvfb-run.";
         return false;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "engine/desktop/DesktopHost.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Texture.h"
@@ -119,6 +121,35 @@ TEST_F(DesktopHostTest, ScreenshotAfterFramesShowsTheScene) {
     EXPECT_LT(bar.b, 0.1f);
     EXPECT_GT(sky.b, 0.9f);
     EXPECT_LT(sky.r, 0.1f);
+}
+
+// Without a session bus the host keeps SDL from launching one, but only while SDL starts:
+// the environment afterwards is as it was, so later bus users (notifications) see no
+// made-up address, and a given address is never touched.
+TEST_F(DesktopHostTest, SessionBusAddressIsAsItWasAfterOpen) {
+    // Puts a variable back as the test found it, also when the test stops early.
+    struct Restore {
+        const char* name;
+        bool had;
+        std::string value;
+        explicit Restore(const char* n) : name(n), had(getenv(n) != nullptr), value(had ? getenv(n) : "") {}
+        ~Restore() { had ? setenv(name, value.c_str(), 1) : unsetenv(name); }
+    } address("DBUS_SESSION_BUS_ADDRESS"), runtime("XDG_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", dataDir.c_str(), 1);  // no bus socket there
+    for (const char* given : {static_cast<const char*>(nullptr), "unix:path=/nonexistent/bus"}) {
+        SCOPED_TRACE(given ? given : "no address");
+        if (given) setenv("DBUS_SESSION_BUS_ADDRESS", given, 1);
+        else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        DesktopHost::Options o;
+        o.width = 64;
+        o.height = 64;
+        bool opened = Open(o);
+        const char* now = getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (given) EXPECT_STREQ(now, given);
+        else EXPECT_EQ(now, nullptr);
+        host_.reset();
+        if (!opened) GTEST_SKIP() << reason_;
+    }
 }
 
 TEST(NoOpenGL, MessageSaysWhyAndHowToRunHeadless) {
