@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RendererInternal.h"
+#include "engine/render/Shaders.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -183,10 +184,19 @@ bool Renderer::DrawCachedOverlay(int width, int height) {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(sprite_.id);
+    // Compiled when first composited, not before the first frame; the sprite program
+    // draws the same pixels if it cannot be had.
+    if (!layer_.id && !layer_.failed && !Compile(shaders::sprite_vert, shaders::layer_frag, layer_)) {
+        Log::Error("Renderer: " + error_);
+        if (layer_.id) glDeleteProgram(layer_.id);
+        layer_.id = 0;
+        layer_.failed = true;
+    }
+    Program& p = layer_.id ? layer_ : sprite_;
+    glUseProgram(p.id);
     Mat4 id;
-    glUniformMatrix4fv(sprite_.U("uViewProj"), 1, GL_FALSE, id.m);
-    glUniform1i(sprite_.U("uTex"), 0);
+    glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, id.m);
+    glUniform1i(p.U("uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, c.texture);
     NextDyn();

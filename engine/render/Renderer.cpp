@@ -40,7 +40,7 @@ Renderer::~Renderer() {
     DeleteOverlayCache();
     for (Program& p : lit_)
         if (p.id) glDeleteProgram(p.id);
-    for (Program* p : {&flat_, &sprite_, &shadow_})
+    for (Program* p : {&flat_, &sprite_, &shadow_, &layer_})
         if (p->id) glDeleteProgram(p->id);
 }
 

@@ -133,7 +133,7 @@ private:
 
     bool ok_ = false;
     std::string error_;
-    Program lit_[kLitVariants], flat_, sprite_, shadow_;
+    Program lit_[kLitVariants], flat_, sprite_, shadow_, layer_;  // layer_: made at first use
     const CameraView* litView_ = nullptr;  // the camera BeginLit set up, and its serial
     uint64_t litViewSerial_ = 0;
     std::vector<DynSet> dyn_[2];  // streaming buffers of even and odd frames

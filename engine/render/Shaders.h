@@ -11,5 +11,6 @@ extern const char* const flat_frag;    // one colour
 extern const char* const sprite_vert;  // position, uv, colour
 extern const char* const sprite_frag;  // texture times colour: sprites, particles, UI, sky
 extern const char* const shadow_frag;  // the two blob shadow passes
+extern const char* const layer_frag;   // a cached layer's texels as they are (with sprite_vert)
 
 }  // namespace engine::shaders
