@@ -17,6 +17,20 @@ namespace fs = std::filesystem;
 namespace engine {
 
 namespace {
+// Which file and which version of it. Size and modification time alone miss a rewrite
+// within one tick of the file system's clock, or one whose time was set back (a copy that
+// keeps times): a rewrite through the atomic writer (a new file renamed over the old) gets
+// a new file number, and any write moves the status time, which cannot be set.
+struct FileStamp {
+    dev_t device;
+    ino_t number;
+    off_t size;
+    long long mtimeSeconds, mtimeNanoseconds, ctimeSeconds, ctimeNanoseconds;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
 struct State {
     std::recursive_mutex m;
     std::optional<fs::path> root;
@@ -24,9 +38,9 @@ struct State {
     std::unordered_map<std::string, bool> missing;
     std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>> loaders;
     // What was made from each content file (see FromFile), by file and kind of result,
-    // with the size and time the file had.
+    // with the file's stamp at the time.
     struct Made {
-        long long size, seconds, nanoseconds;
+        FileStamp stamp;
         std::shared_ptr<const void> value;
     };
     std::map<std::pair<std::string, std::type_index>, Made> made;
@@ -157,14 +171,12 @@ std::shared_ptr<const void> Resources::FromFileErased(const std::string& file, s
     {
         std::lock_guard<std::recursive_mutex> l(S().m);
         auto it = S().made.find(key);
-        if (it != S().made.end() && it->second.size == st.st_size && it->second.seconds == st.st_mtim.tv_sec &&
-            it->second.nanoseconds == st.st_mtim.tv_nsec)
-            return it->second.value;
+        if (it != S().made.end() && it->second.stamp == StampOf(st)) return it->second.value;
     }
     std::shared_ptr<const void> v = make();
     if (v) {
         std::lock_guard<std::recursive_mutex> l(S().m);
-        S().made[key] = {st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, v};
+        S().made[key] = {StampOf(st), v};
     }
     return v;
 }

@@ -31,7 +31,7 @@ public:
     static std::optional<Json> LoadJson(const std::string& path);
     static std::optional<std::string> LoadText(const std::string& path, const std::string& ext);
     // What make builds from a content file (a parse, a decoded image), kept for the rest of
-    // the process while the file keeps its size and modification time: content does not
+    // the process while the file is the same one with the same size and times: content does not
     // change while the game runs, yet it is read again at every rebuild and fresh start.
     // When the file cannot be looked at, or make gives nothing, nothing is kept.
     template <class T>

@@ -121,6 +121,33 @@ TEST_F(ContentTest, ResourcePathsCannotLeaveTheContentFolder) {
     EXPECT_FALSE(Resources::LoadText("/etc/passwd", "").has_value());
 }
 
+// A content file's parse is kept while the file is unchanged. A rewrite of the same size
+// whose modification time reads as before (one clock tick, or a copy that keeps times) is
+// still a new file and is parsed again.
+TEST_F(ContentTest, AContentFileRewrittenWithTheSameSizeAndTimeIsReadAgain) {
+    struct RestoreRoot {
+        std::filesystem::path original = Resources::ContentRoot();
+        ~RestoreRoot() { Resources::SetContentRoot(original); }
+    } restore;
+    const std::filesystem::path root = dataDir / "content";
+    const std::filesystem::path file = root / "Resources" / "Settings" / "Level.json";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(WriteFileAtomic(file, R"({"level": 1})"));
+    Resources::SetContentRoot(root);
+    auto first = Resources::LoadJson("Settings/Level");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ((*first)["level"], 1);
+    EXPECT_EQ(Resources::LoadJson("Settings/Level"), first);
+
+    const auto written = std::filesystem::last_write_time(file);
+    ASSERT_TRUE(WriteFileAtomic(file, R"({"level": 2})"));
+    std::filesystem::last_write_time(file, written);
+    ASSERT_EQ(std::filesystem::last_write_time(file), written);
+    auto second = Resources::LoadJson("Settings/Level");
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ((*second)["level"], 2);
+}
+
 TEST_F(ContentTest, PreferencesPersistAtomicallyAndAnUnreadableFileIsKeptAside) {
     PlayerPrefs::SetInt("Level", 12);
     PlayerPrefs::SetFloat("Volume", 0.25f);
