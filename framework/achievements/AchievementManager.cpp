@@ -73,7 +73,9 @@ void AchievementManager::AddKey(const std::string& key) {
 }
 
 void AchievementManager::UnlockAchievements(std::initializer_list<std::vector<Achievement*>> checks) {
-    // Stored first, in one write: what is reported as unlocked is on disk already.
+    // Saved first, in one write, so what is reported as unlocked is never newer than the
+    // saved record (with the writer thread running, the save is queued in order and reaches
+    // the disk as every other save does).
     bool unlocked = false;
     for (const auto& list : checks)
         for (Achievement* a : list) {
