@@ -186,13 +186,8 @@ bool Renderer::DrawCachedOverlay(int width, int height) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // Compiled when first composited, not before the first frame; the sprite program
     // draws the same pixels if it cannot be had.
-    if (!layer_.id && !layer_.failed && !Compile(shaders::sprite_vert, shaders::layer_frag, layer_)) {
-        Log::Error("Renderer: " + error_);
-        if (layer_.id) glDeleteProgram(layer_.id);
-        layer_.id = 0;
-        layer_.failed = true;
-    }
-    Program& p = layer_.id ? layer_ : sprite_;
+    Program& p = CompileOnFirstUse(shaders::sprite_vert, shaders::layer_frag, layer_, "layer program")
+                     ? layer_ : sprite_;
     glUseProgram(p.id);
     Mat4 id;
     glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, id.m);

@@ -94,6 +94,17 @@ bool Renderer::Build() {
     return true;
 }
 
+bool Renderer::CompileOnFirstUse(const char* vs, const char* fs, Program& p, const std::string& what) {
+    if (p.id) return true;
+    if (p.failed) return false;
+    if (Compile(vs, fs, p)) return true;
+    if (p.id) glDeleteProgram(p.id);
+    p.id = 0;
+    p.failed = true;
+    Log::Error("Renderer: " + what + ": " + error_);
+    return false;
+}
+
 Renderer::Program* Renderer::LitProgram(unsigned variant) {
     Program& p = lit_[variant % kLitVariants];
     if (!p.id) {
@@ -104,13 +115,8 @@ Renderer::Program* Renderer::LitProgram(unsigned variant) {
         fs.insert(line, "#define TEXTURED " + std::to_string((variant & kLitTextured) ? 1 : 0) +
                             "\n#define STRIPES " + std::to_string((variant & kLitStripes) ? 1 : 0) +
                             "\n#define UNLIT " + std::to_string((variant & kLitUnlit) ? 1 : 0) + "\n");
-        if (!Compile(shaders::lit_vert, fs.c_str(), p)) {
-            if (p.id) glDeleteProgram(p.id);
-            p.id = 0;
-            p.failed = true;
-            Log::Error("Renderer: lit program " + std::to_string(variant) + ": " + error_);
+        if (!CompileOnFirstUse(shaders::lit_vert, fs.c_str(), p, "lit program " + std::to_string(variant)))
             return nullptr;
-        }
         glUseProgram(p.id);
         glUniform1i(p.U("uTex"), 0);
     }

@@ -102,6 +102,9 @@ private:
 
     bool Build();
     unsigned Compile(const char* vs, const char* fs, Program& p);
+    // A program made when first needed: compiled once; when that fails, logged under what
+    // and never tried again. False while it cannot be had.
+    bool CompileOnFirstUse(const char* vs, const char* fs, Program& p, const std::string& what);
     // Binds the lit program of a material combination with the current camera's uniforms,
     // compiling it first if needed; null when it does not compile.
     Program* LitProgram(unsigned variant);
