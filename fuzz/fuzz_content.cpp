@@ -8,7 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/host/HeadlessHost.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/GameApp.h"
+#include "game/app/GameApp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FreshInput();

@@ -7,7 +7,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/Replay.h"
+#include "game/app/Replay.h"
 
 namespace {
 [[noreturn]] void Fail(const char* what, const std::string& detail) {

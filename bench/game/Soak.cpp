@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/host/HeadlessHost.h"
 #include "engine/host/ProcessState.h"
-#include "game/Soak.h"
+#include "game/app/Soak.h"
 
 int main(int argc, char** argv) {
     int stages = argc > 1 ? std::atoi(argv[1]) : 200;

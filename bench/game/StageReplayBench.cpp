@@ -24,8 +24,8 @@
 #include "engine/host/HeadlessHost.h"
 #include "engine/host/ProcessState.h"
 #include "engine/scene/World.h"
-#include "game/GameApp.h"
-#include "game/Replay.h"
+#include "game/app/GameApp.h"
+#include "game/app/Replay.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Graphic.h"
-#include "game/Lawn.h"
-#include "game/StageManager.h"
-#include "game/StageRun.h"
+#include "game/stage/Lawn.h"
+#include "game/stage/StageManager.h"
+#include "game/stage/StageRun.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game {

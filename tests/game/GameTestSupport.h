@@ -7,7 +7,7 @@
 #include "engine/content/Template.h"
 #include "engine/core/Json.h"
 #include "engine/scene/World.h"
-#include "game/GameApp.h"
+#include "game/app/GameApp.h"
 #include "tests/support/EngineTest.h"
 
 namespace game::testing {

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <random>
 
-#include "game/GameApp.h"
-#include "game/Replay.h"
-#include "game/ManualRopeController.h"
-#include "game/StageManager.h"
-#include "game/StageRun.h"
+#include "game/app/GameApp.h"
+#include "game/app/Replay.h"
+#include "game/rope/ManualRopeController.h"
+#include "game/stage/StageManager.h"
+#include "game/stage/StageRun.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game {

@@ -6,9 +6,9 @@
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/ui/RectTransform.h"
-#include "game/GameApp.h"
-#include "game/PauseMenu.h"
-#include "game/ResultDisplay.h"
+#include "game/app/GameApp.h"
+#include "game/screens/PauseMenu.h"
+#include "game/screens/ResultDisplay.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game {

@@ -7,7 +7,7 @@
 #include "engine/rope/Rope.h"
 #include "framework/skins/SkinManager.h"
 #include "framework/user/UserDataManager.h"
-#include "game/StageManager.h"
+#include "game/stage/StageManager.h"
 #include "tests/engine/render/GLFixture.h"
 #include "tests/game/GameTestSupport.h"
 

@@ -12,11 +12,11 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/stage/StageScoreManager.h"
-#include "game/GameApp.h"
-#include "game/Replay.h"
-#include "game/ResultDisplay.h"
-#include "game/StageRun.h"
-#include "game/StageManager.h"
+#include "game/app/GameApp.h"
+#include "game/app/Replay.h"
+#include "game/screens/ResultDisplay.h"
+#include "game/stage/StageRun.h"
+#include "game/stage/StageManager.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game {

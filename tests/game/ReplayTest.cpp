@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "engine/core/Screen.h"
-#include "game/GameApp.h"
-#include "game/PointerFeed.h"
+#include "game/app/GameApp.h"
+#include "game/rope/PointerFeed.h"
 #include "engine/core/Files.h"
 #include "engine/core/PlayerPrefs.h"
-#include "game/Replay.h"
-#include "game/StageManager.h"
-#include "game/StageRun.h"
+#include "game/app/Replay.h"
+#include "game/stage/StageManager.h"
+#include "game/stage/StageRun.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game {

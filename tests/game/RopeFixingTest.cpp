@@ -6,10 +6,10 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/rope/RopeModule.h"
-#include "game/PinMotion.h"
-#include "game/RopeFixing.h"
-#include "game/RopeManager.h"
-#include "game/StageRun.h"
+#include "game/stage/PinMotion.h"
+#include "game/rope/RopeFixing.h"
+#include "game/rope/RopeManager.h"
+#include "game/stage/StageRun.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game {

@@ -4,10 +4,10 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/rope/RopeModule.h"
-#include "game/Blade.h"
-#include "game/RopeManager.h"
-#include "game/StageRun.h"
-#include "game/TargetScaler.h"
+#include "game/rope/Blade.h"
+#include "game/rope/RopeManager.h"
+#include "game/stage/StageRun.h"
+#include "game/stage/TargetScaler.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 // run with memory figures is tools/soak.
 #include "GameTestSupport.h"
 #include "engine/core/Files.h"
-#include "game/Soak.h"
+#include "game/app/Soak.h"
 
 namespace {
 

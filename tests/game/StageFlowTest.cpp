@@ -8,11 +8,11 @@
 #include "framework/stage/StageScoreManager.h"
 #include <climits>
 
-#include "game/ResultDisplay.h"
-#include "game/RopeManager.h"
-#include "game/StageManager.h"
-#include "game/StageRun.h"
-#include "game/TargetScaler.h"
+#include "game/screens/ResultDisplay.h"
+#include "game/rope/RopeManager.h"
+#include "game/stage/StageManager.h"
+#include "game/stage/StageRun.h"
+#include "game/stage/TargetScaler.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game {

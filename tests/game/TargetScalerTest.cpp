@@ -5,8 +5,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Animator.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/StageRun.h"
-#include "game/TargetScaler.h"
+#include "game/stage/StageRun.h"
+#include "game/stage/TargetScaler.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace game {

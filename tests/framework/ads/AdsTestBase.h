@@ -12,7 +12,7 @@
 #include "framework/ads/AdManager.h"
 #include "framework/consent/ConsentManager.h"
 #include "framework/core/ApplicationStatusDetector.h"
-#include "framework/core/FrameworkTypes.h"
+#include "framework/startup/FrameworkTypes.h"
 #include "framework/core/MainThreadActionContainer.h"
 #include "framework/storage/IOUtility.h"
 #include "platform/ads/SimulatedMaxSdk.h"

@@ -8,7 +8,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UITypes.h"
 #include "framework/analytics/AnalyticsAdapter.h"
-#include "framework/core/FrameworkTypes.h"
+#include "framework/startup/FrameworkTypes.h"
 #include "framework/crosspromotion/CrossPromotionAdManager.h"
 #include "framework/crosspromotion/CrossPromotionAdPlayer.h"
 #include "platform/advertising/AdvertisingIdentifier.h"

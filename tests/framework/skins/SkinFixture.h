@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/EngineTypes.h"
-#include "framework/core/FrameworkTypes.h"
+#include "framework/startup/FrameworkTypes.h"
 #include "framework/skins/SkinManager.h"
 #include "tests/framework/achievements/AchievementFixture.h"
 

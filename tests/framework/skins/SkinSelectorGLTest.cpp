@@ -4,7 +4,7 @@
 
 #include "engine/EngineTypes.h"
 #include "framework/achievements/AchievementManager.h"
-#include "framework/core/FrameworkTypes.h"
+#include "framework/startup/FrameworkTypes.h"
 #include "framework/skins/SkinManager.h"
 #include "framework/skins/SkinSelector.h"
 #include "framework/user/UserDataManager.h"

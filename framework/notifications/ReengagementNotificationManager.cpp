@@ -1,0 +1,150 @@
+#include "framework/notifications/ReengagementNotificationManager.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "framework/core/ApplicationStatusDetector.h"
+#include "framework/remoteconfig/RemoteConfigManager.h"
+#include "framework/storage/IOUtility.h"
+#include "platform/notifications/Notifications.h"
+
+namespace zk {
+
+namespace {
+platform::ILocalNotifications& Package() { return platform::Notifications::Local(); }
+}  // namespace
+
+ReengagementNotificationManager::~ReengagementNotificationManager() { Unsubscribe(); }
+
+void ReengagementNotificationManager::Unsubscribe() {
+    if ((suspendToken || resumeToken) && ApplicationStatusDetector::IsInstantiated()) {
+        if (auto* d = ApplicationStatusDetector::Instance()) {
+            d->OnSuspend.Unsubscribe(suspendToken);
+            d->OnResume.Unsubscribe(resumeToken);
+        }
+    }
+    suspendToken = resumeToken = 0;
+}
+
+void ReengagementNotificationManager::ShowLog(const std::string& message) const {
+    if (showsDebugLog && engine::Application::isDevelopmentBuild()) engine::Log::Info(message);
+}
+
+void ReengagementNotificationManager::Init() {
+    if (IsInitialized()) return;
+    SetIsInitialized(true);
+    if (!Package().IsAllowed() && !enablesOnInstall) return;
+    InitializePackage([this] {
+        LoadReengagementNotifications();
+        HideAndCancelReengagementNotifications();
+    });
+}
+
+void ReengagementNotificationManager::InitializePackage(std::function<void()> onInitialized) {
+    auto& package = Package();
+    if (package.IsInitialized()) {
+        onInitialized();
+        return;
+    }
+    // The event fires once; the subscription removes itself so it cannot fire again.
+    auto token = std::make_shared<engine::EventToken>(0);
+    auto initialized = life.Guard(std::move(onInitialized));
+    *token = package.OnInitialized.Subscribe([token, initialized] {
+        Package().OnInitialized.Unsubscribe(*token);
+        initialized();
+    });
+    package.Initialize({true, 0, false});
+}
+
+void ReengagementNotificationManager::LoadReengagementNotifications() {
+    reengagementConfig.reset();
+    Unsubscribe();
+    ++loads;
+    if (engine::Application::isDevelopmentBuild() && modeInDevelopmentBuild == Mode::DefaultJson) {
+        ValidateReengagementRemoteConfig(ReengagementRemoteConfig::Parse(defaultReengagementRemoteConfigJson), false);
+        return;
+    }
+    LoadFromRemoteConfig();
+}
+
+void ReengagementNotificationManager::LoadFromRemoteConfig() {
+    // Only the latest load may keep its answer: an earlier one still fetching would
+    // otherwise subscribe a second time.
+    const int load = loads;
+    RemoteConfigManager::Instance().FetchAsyncAndActivateFetched(life.Guard([this, load](bool) {
+        if (load != loads) return;
+        auto config = RemoteConfigManager::Instance().GetJson<ReengagementRemoteConfig>(ReengagementRemoteConfigKey);
+        if (!config) {
+            ShowLog("No reengagement configuration in remote config; the default JSON is used.");
+            config = ReengagementRemoteConfig::Parse(defaultReengagementRemoteConfigJson);
+        }
+        ValidateReengagementRemoteConfig(config, false);
+    }));
+}
+
+bool ReengagementNotificationManager::ValidateReengagementRemoteConfig(std::shared_ptr<ReengagementRemoteConfig> config,
+                                                                       bool isForCheck) {
+    if (!config) {
+        ShowLog("NO reengagement notifications.");
+        return false;
+    }
+    auto valid = config->GetValidNotifications();
+    if (valid.empty()) {
+        ShowLog("NO valid reengagement notifications. The config may be wrong.");
+        return false;
+    }
+    if (!isForCheck) {
+        reengagementConfig = config;
+        if (auto* d = ApplicationStatusDetector::Instance()) {
+            suspendToken = d->OnSuspend.Subscribe([this] { ScheduleReengagementNotifications(); });
+            resumeToken = d->OnResume.Subscribe([this](engine::Duration) { HideAndCancelReengagementNotifications(); });
+        }
+        InitializePackage([] { Package().EnablePush(); });
+    }
+    ShowLogFormat("{0} valid reengagement notifications. {1}", valid.size(), config->Json());
+    return true;
+}
+
+void ReengagementNotificationManager::ScheduleReengagementNotifications() {
+    int total = 0;
+    std::vector<platform::OneShotNotification> batch;
+    if (reengagementConfig) {
+        for (ReengagementNotification* n : reengagementConfig->GetValidNotifications()) {
+            const int firstId = IdOffset + 1 + total;
+            const engine::LocalDate first = n->Schedule();
+            for (int k = 0; k < n->RepeatCount(); ++k) {
+                platform::OneShotNotification one;
+                one.fireAt = ReengagementNotification::AddWallClock(first, k * n->RepeatInterval());
+                one.title = n->Title();
+                one.text = n->Body();
+                one.id = firstId + k;
+                one.badge = n->Badge();
+                batch.push_back(std::move(one));
+            }
+            total += n->RepeatCount();
+        }
+    }
+    Package().ScheduleOneShots(batch);
+    EncryptedPrefs::SaveEncryptedInt(ReengagementRemoteConfigKey, total);
+    ShowLogFormat("Schedule and save {0} notifications in total.", total);
+}
+
+void ReengagementNotificationManager::HideAndCancelReengagementNotifications() {
+    int n = EncryptedPrefs::LoadEncryptedInt(ReengagementRemoteConfigKey, -1);
+    auto& package = Package();
+    std::vector<int> ids;
+    for (int id = IdOffset + 1; id <= IdOffset + n; ++id) {
+        package.Hide(id);
+        ids.push_back(id);
+    }
+    package.CancelOneShots(ids);
+    if (EncryptedPrefs::HasEncryptedKey(ReengagementRemoteConfigKey)) {
+        EncryptedPrefs::DeleteEncryptedKey(ReengagementRemoteConfigKey);
+        EncryptedPrefs::Save();
+    }
+}
+
+bool ReengagementNotificationManager::DecodeDefaultReengagementRemoteConfigJson() {
+    return ValidateReengagementRemoteConfig(ReengagementRemoteConfig::Parse(defaultReengagementRemoteConfigJson), true);
+}
+
+}  // namespace zk

@@ -1,0 +1,79 @@
+#pragma once
+// Owns the stage's rope: grows it while the end is dragged, gives length back when slack,
+// tightens it once the end is fixed at a pin, thins the drawn tube, counts rope contacts
+// on each target's bind detector and cuts the rope when a blade keeps touching it. It reads
+// the stage's state from its StageRun and reports the cut to it.
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "game/app/EngineTypes.h"
+
+namespace game {
+
+class StageRun;
+class TargetScaler;
+
+class RopeManager : public engine::Component {
+public:
+    static constexpr int MaxParticles = 480;
+    static constexpr float GrowStretch = 1.17f;
+    static constexpr float GrowStep = 0.02f;
+    static constexpr float SlackStretch = 1.1f;
+    static constexpr float SlackMargin = 0.8f;
+    static constexpr float ShrinkStep = 0.1f;
+    static constexpr float TightenMargin = 1.6f;
+    static constexpr float TightenStretch = 1.4f;
+    static constexpr float TightenStep = 0.12f;
+    static constexpr int ThinFirstStep = 61;
+    static constexpr int ThinLastStep = 84;
+    static constexpr float ThinMin = 0.7f;
+    static constexpr float ThinStep = 0.023f;
+    static constexpr int BladeReportsToCut = 3;
+
+    static void Reflect(engine::TypeTable<RopeManager>& t) {
+        t.Field("rope", &RopeManager::rope);
+        t.Field("mat", &RopeManager::mat);
+    }
+
+    void Start() override;
+    void FixedUpdate() override;
+    void OnDestroy() override;
+    // Right after the stage run counts its step, so a cut found in the previous step's
+    // report takes effect before any other piece reads the rope.
+    int ExecutionOrder() const override { return -10; }
+    unsigned UsedCallbacks() const override { return kFixedUpdate; }
+
+    // Authored.
+    engine::Rope* rope = nullptr;
+    engine::RopeCollisionMaterial* mat = nullptr;
+
+    std::vector<engine::RopeCursor*> cursors;
+    engine::RopeSolver* solver = nullptr;
+    engine::ExtrudedRopeRenderer* ext = nullptr;
+    float initLength = 0;
+    int TearResistLimit = 0;
+
+    StageRun* run() const { return run_.Get(); }
+    bool isTorn() const;
+    // The element a blade cut is waiting at, or -1.
+    int pendingCut() const { return pendingCut_; }
+
+    // The collision handler; public so a test can feed it a report. A cut it finds is only
+    // noted here and applied at the start of the next step: the report is raised inside
+    // the solver's step, which must not change the rope it is stepping.
+    void OnCollision(const std::vector<engine::RopeContact>& contacts);
+
+private:
+    int GetActorIndex(int particle) const;
+    void TearRope(int index);
+    void ApplyAtEveryCursor(float d);
+    void Unsubscribe();
+
+    engine::WeakRef<StageRun> run_;
+    engine::EventToken subscription_ = 0;
+    int pendingCut_ = -1;
+    bool tornWithoutRun_ = false;  // a rope used outside any stage
+};
+
+}  // namespace game

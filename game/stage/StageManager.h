@@ -1,0 +1,83 @@
+#pragma once
+// Builds the one stage in the scene from the player's level and rebuilds it for "next"
+// and "retry". The level survives launches as the plain preference "Level".
+//
+// The stages are one authored list, "stages", in play order: levels 1..N play stages 1..N,
+// then stages 2..N repeat. Each new stage's StageRun is handed to OnStageBuilt; the stage
+// manager itself reports every start and outcome to the stage records.
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "engine/content/Template.h"
+#include "engine/core/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "game/app/EngineTypes.h"
+
+namespace zk {
+class StageScoreManager;
+}
+
+namespace game {
+
+class StageRun;
+enum class StageOutcome;
+
+class StageManager : public engine::Component {
+public:
+    static constexpr const char* LevelKey = "Level";
+    // The largest level: "next" there stays there rather than wrapping round.
+    static constexpr int MaxLevel = INT_MAX;
+
+    static void Reflect(engine::TypeTable<StageManager>& t);
+
+    void Start() override;
+    void OnDestroy() override;
+    unsigned UsedCallbacks() const override { return 0; }
+
+    // Leaves the current level and builds the next one; stores the new level.
+    void NextStage();
+    // Rebuilds the current level; the stored level is left alone.
+    void ResetStage();
+    // Index into listStage for a level: levels 1..n use stages 1..n, then 2..n repeat.
+    int LevelToStageDataIndex(int level) const;
+
+    // Plays this level at start instead of the stored one (headless replays); 0 = none.
+    // The stored level is not changed by it.
+    static void SetLaunchLevel(int level);
+    static int LaunchLevel();
+
+    engine::GameObject* stageObject() const { return stage.Get(); }
+    // The run of the stage now in the scene; null before the first build.
+    StageRun* run() const { return run_.Get(); }
+    // What the level label shows for a level.
+    static std::string LevelText(int level);
+
+    // Raised after every build with the new stage's run.
+    engine::Event<StageRun&> OnStageBuilt;
+
+    // Authored.
+    std::vector<engine::Template*> listStage;
+    engine::Text* levelLabel = nullptr;
+    engine::Text* hintLabel = nullptr;
+
+    zk::StageScoreManager* stageScoreManager = nullptr;
+    engine::WeakRef<engine::GameObject> stage;
+    int current = 0;
+    int resetCount = 0;
+
+private:
+    void BuildStage();
+    void DestroyStage();
+    void ReportOutcome(int level, StageOutcome o);
+
+    engine::WeakRef<StageRun> run_;
+    engine::EventToken outcomeToken_ = 0;
+};
+
+// Logs every required object a built stage lacks, naming template and object; returns
+// how many were missing.
+int ReportMissingStageObjects(const std::string& templateName, engine::GameObject& stageRoot);
+
+}  // namespace game
