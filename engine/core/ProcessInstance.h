@@ -94,7 +94,7 @@ private:
 // std::shared_ptr<I>) on first use. Safe from any thread; a replaced implementation is
 // released outside the lock. The reset key is the interface's qualified name.
 //
-//   IVibrator& Vibrators::System() {
+//   IVibrator& VibrationSdks::System() {
 //       return engine::Installed<IVibrator>::Get([] { return std::make_shared<DesktopVibrator>(); });
 //   }
 //

@@ -35,7 +35,7 @@ void AdmobConsentObject::CheckConsent(Callback cb) {
     engine::Log::Info("AdmobConsentObject.CheckConsent");
     onChecked = std::move(cb);
     Listen();
-    platform::ConsentPlugins::Plugin().CallStatic(CheckConsentMethod, PublisherId);
+    platform::ConsentSdks::Plugin().CallStatic(CheckConsentMethod, PublisherId);
 }
 
 void AdmobConsentObject::SetConsent(bool consented) { SetConsent(nullptr, consented); }
@@ -44,14 +44,14 @@ void AdmobConsentObject::SetConsent(Callback cb, bool consented) {
     engine::Log::Info("AdmobConsentObject.SetConsent");
     onSet = std::move(cb);
     Listen();
-    platform::ConsentPlugins::Plugin().CallStatic(SetConsentMethod, consented ? "true" : "false");
+    platform::ConsentSdks::Plugin().CallStatic(SetConsentMethod, consented ? "true" : "false");
 }
 
 void AdmobConsentObject::GetConsent(Callback cb) {
     engine::Log::Info("AdmobConsentObject.GetConsent");
     onGot = std::move(cb);
     Listen();
-    platform::ConsentPlugins::Plugin().CallStatic(GetConsentMethod, "");
+    platform::ConsentSdks::Plugin().CallStatic(GetConsentMethod, "");
 }
 
 AdmobConsentObject::Status AdmobConsentObject::ParseStatus(const std::string& word) {

@@ -41,7 +41,7 @@ void CrossPromotionAdManager::Init() {
     // The answer may come on any thread; only the main thread writes the identifier. A reset
     // before it arrives leaves the queued action nothing to write to.
     auto keep = life_.Guard([this](const std::string& id) { advertisingId = id; });
-    platform::AdvertisingIdentifiers::Get().Request([keep](const platform::AdvertisingIdAnswer& answer) {
+    platform::AdvertisingSdks::Get().Request([keep](const platform::AdvertisingIdAnswer& answer) {
         if (answer.identifier.empty() || !answer.trackingEnabled) return;
         MainThreadActionContainer::AddActionOnUpdate([keep, id = answer.identifier] { keep(id); });
     });

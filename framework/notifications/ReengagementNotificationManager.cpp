@@ -5,12 +5,12 @@
 #include "framework/core/ApplicationStatusDetector.h"
 #include "framework/remoteconfig/RemoteConfigManager.h"
 #include "framework/storage/IOUtility.h"
-#include "platform/notifications/Notifications.h"
+#include "platform/notifications/NotificationsSdks.h"
 
 namespace zk {
 
 namespace {
-platform::ILocalNotifications& Package() { return platform::Notifications::Local(); }
+platform::ILocalNotifications& Package() { return platform::NotificationsSdks::Local(); }
 }  // namespace
 
 ReengagementNotificationManager::~ReengagementNotificationManager() { Unsubscribe(); }

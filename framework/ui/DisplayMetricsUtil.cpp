@@ -27,7 +27,7 @@ void DisplayMetricsUtil::Init() {
     bool fromPlatform = false;
     if (engine::Application::platform() == engine::RuntimePlatform::Android && !engine::Application::isEditor()) {
         platform::DisplayMetrics pm;
-        platform::IDisplayMetricsSource* src = platform::DisplayMetricsProvider::Get();
+        platform::IDisplayMetricsSource* src = platform::DisplaySdks::Get();
         bool answered = src && src->GetMetrics(pm);
         if (answered && pm.density > 0) {
             m.density = pm.density;

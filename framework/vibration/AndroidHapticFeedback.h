@@ -1,7 +1,7 @@
 #pragma once
 // The phone's vibrator service, called directly: the default buzz, a buzz of a duration,
 // an on/off pattern (wait, on, off, on, ... in milliseconds; repeat -1 plays it once), and
-// cancel. The service is the one platform::Vibrators installs.
+// cancel. The service is the one platform::VibrationSdks installs.
 #include <cstdint>
 #include <vector>
 

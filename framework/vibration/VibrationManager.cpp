@@ -2,7 +2,7 @@
 
 #include "framework/storage/IOUtility.h"
 #include "framework/vibration/AndroidHapticFeedback.h"
-#include "platform/vibration/Vibrators.h"
+#include "platform/vibration/VibrationSdks.h"
 
 namespace zk {
 
@@ -30,7 +30,7 @@ void VibrationManager::SetEnable(bool value) {
     enable = value;
 }
 
-bool VibrationManager::IsSupported() { return platform::Vibrators::System().HasVibrator(); }
+bool VibrationManager::IsSupported() { return platform::VibrationSdks::System().HasVibrator(); }
 
 bool VibrationManager::IsAllowed(VibrationType type) const {
     switch (type) {
@@ -65,7 +65,7 @@ bool VibrationManager::Vibrate(VibrationType type) {
         case VibrationType::NotificationFailure:
             if (notificationFailure) AndroidHapticFeedback::Vibrate(PatternForNotificationFailure(), -1);
             break;
-        case VibrationType::EngineVibrate: platform::Vibrators::System().EngineVibrate(); break;
+        case VibrationType::EngineVibrate: platform::VibrationSdks::System().EngineVibrate(); break;
     }
     return true;
 }

@@ -36,12 +36,12 @@ void SimulatedAdvertisingIdentifier::Answer(const AdvertisingIdAnswer& answer, b
     else run();
 }
 
-IAdvertisingIdentifier& AdvertisingIdentifiers::Get() {
+IAdvertisingIdentifier& AdvertisingSdks::Get() {
     return engine::Installed<IAdvertisingIdentifier>::Get(
         [] { return std::make_shared<DesktopAdvertisingIdentifier>(); });
 }
 
-void AdvertisingIdentifiers::Set(std::shared_ptr<IAdvertisingIdentifier> service) {
+void AdvertisingSdks::Set(std::shared_ptr<IAdvertisingIdentifier> service) {
     engine::Installed<IAdvertisingIdentifier>::Install(std::move(service));
 }
 

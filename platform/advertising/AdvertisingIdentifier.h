@@ -48,7 +48,7 @@ private:
 
 // Where the framework finds the identifier service: the desktop one unless a test installs
 // another. Reset with the process state.
-class AdvertisingIdentifiers {
+class AdvertisingSdks {
 public:
     static IAdvertisingIdentifier& Get();
     static void Set(std::shared_ptr<IAdvertisingIdentifier> service);

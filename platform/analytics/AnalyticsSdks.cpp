@@ -6,22 +6,22 @@ namespace platform {
 
 IFirebaseAnalytics& AnalyticsSdks::Firebase() {
     return engine::Installed<IFirebaseAnalytics>::Get([] {
-        return std::make_shared<RecordingFirebaseAnalytics>(std::make_shared<JsonLinesSink>("firebase"));
+        return std::make_shared<SimulatedFirebaseAnalytics>(std::make_shared<JsonLinesSink>("firebase"));
     });
 }
 IFacebookSdk& AnalyticsSdks::Facebook() {
     return engine::Installed<IFacebookSdk>::Get([] {
-        return std::make_shared<RecordingFacebookSdk>(std::make_shared<JsonLinesSink>("facebook"),
-                                                      RecordingFacebookSdk::AppIdsFromSettings());
+        return std::make_shared<SimulatedFacebookSdk>(std::make_shared<JsonLinesSink>("facebook"),
+                                                      SimulatedFacebookSdk::AppIdsFromSettings());
     });
 }
 ITenjin& AnalyticsSdks::Tenjin() {
     return engine::Installed<ITenjin>::Get(
-        [] { return std::make_shared<RecordingTenjin>(std::make_shared<JsonLinesSink>("tenjin")); });
+        [] { return std::make_shared<SimulatedTenjin>(std::make_shared<JsonLinesSink>("tenjin")); });
 }
 IEngineAnalytics& AnalyticsSdks::EngineAnalytics() {
     return engine::Installed<IEngineAnalytics>::Get(
-        [] { return std::make_shared<RecordingEngineAnalytics>(std::make_shared<JsonLinesSink>("engine")); });
+        [] { return std::make_shared<SimulatedEngineAnalytics>(std::make_shared<JsonLinesSink>("engine")); });
 }
 
 void AnalyticsSdks::SetFirebase(std::shared_ptr<IFirebaseAnalytics> sdk) {
@@ -36,7 +36,7 @@ void AnalyticsSdks::SetEngineAnalytics(std::shared_ptr<IEngineAnalytics> sdk) {
 }
 
 SimulatedAnalytics::SimulatedAnalytics(std::vector<std::string> facebookAppIds)
-    : facebook(std::make_shared<RecordingFacebookSdk>(sink, std::move(facebookAppIds))) {
+    : facebook(std::make_shared<SimulatedFacebookSdk>(sink, std::move(facebookAppIds))) {
     AnalyticsSdks::SetFirebase(firebase);
     AnalyticsSdks::SetFacebook(facebook);
     AnalyticsSdks::SetTenjin(tenjin);

@@ -26,12 +26,12 @@ public:
 // All four simulations over one memory sink, installed in AnalyticsSdks.
 struct SimulatedAnalytics {
     std::shared_ptr<MemorySink> sink = std::make_shared<MemorySink>();
-    std::shared_ptr<RecordingFirebaseAnalytics> firebase =
-        std::make_shared<RecordingFirebaseAnalytics>(sink);
-    std::shared_ptr<RecordingFacebookSdk> facebook;
-    std::shared_ptr<RecordingTenjin> tenjin = std::make_shared<RecordingTenjin>(sink);
-    std::shared_ptr<RecordingEngineAnalytics> engine =
-        std::make_shared<RecordingEngineAnalytics>(sink);
+    std::shared_ptr<SimulatedFirebaseAnalytics> firebase =
+        std::make_shared<SimulatedFirebaseAnalytics>(sink);
+    std::shared_ptr<SimulatedFacebookSdk> facebook;
+    std::shared_ptr<SimulatedTenjin> tenjin = std::make_shared<SimulatedTenjin>(sink);
+    std::shared_ptr<SimulatedEngineAnalytics> engine =
+        std::make_shared<SimulatedEngineAnalytics>(sink);
 
     explicit SimulatedAnalytics(std::vector<std::string> facebookAppIds = {"1234567890123456"});
     std::vector<AnalyticsCall> Calls(const std::string& service,

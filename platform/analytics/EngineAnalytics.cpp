@@ -4,7 +4,7 @@
 
 namespace platform {
 
-void RecordingEngineAnalytics::SetUserId(const std::string& userId) {
+void SimulatedEngineAnalytics::SetUserId(const std::string& userId) {
     AnalyticsCall c;
     c.service = "engine";
     c.operation = "SetUserId";
@@ -12,7 +12,7 @@ void RecordingEngineAnalytics::SetUserId(const std::string& userId) {
     sink_->Record(c);
 }
 
-void RecordingEngineAnalytics::CustomEvent(const std::string& name) {
+void SimulatedEngineAnalytics::CustomEvent(const std::string& name) {
     if (throwOnCustomEvent) throw std::runtime_error("simulated engine analytics failure");
     AnalyticsCall c;
     c.service = "engine";
@@ -21,7 +21,7 @@ void RecordingEngineAnalytics::CustomEvent(const std::string& name) {
     sink_->Record(c);
 }
 
-void RecordingEngineAnalytics::CustomEvent(
+void SimulatedEngineAnalytics::CustomEvent(
     const std::string& name, const std::map<std::string, AnalyticsValue>& parameters) {
     if (throwOnCustomEvent) throw std::runtime_error("simulated engine analytics failure");
     AnalyticsCall c;

@@ -17,9 +17,9 @@ public:
                              const std::map<std::string, AnalyticsValue>& parameters) = 0;
 };
 
-class RecordingEngineAnalytics final : public IEngineAnalytics {
+class SimulatedEngineAnalytics final : public IEngineAnalytics {
 public:
-    explicit RecordingEngineAnalytics(std::shared_ptr<AnalyticsSink> sink)
+    explicit SimulatedEngineAnalytics(std::shared_ptr<AnalyticsSink> sink)
         : sink_(std::move(sink)) {}
     void SetUserId(const std::string& userId) override;
     void CustomEvent(const std::string& name) override;

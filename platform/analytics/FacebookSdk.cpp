@@ -6,7 +6,7 @@
 
 namespace platform {
 
-std::vector<std::string> RecordingFacebookSdk::AppIdsFromSettings() {
+std::vector<std::string> SimulatedFacebookSdk::AppIdsFromSettings() {
     std::vector<std::string> ids;
     auto j = engine::Resources::LoadJson("Settings/FacebookSettings");
     if (j && j->is_object() && j->contains("appIds") && (*j)["appIds"].is_array())
@@ -15,7 +15,7 @@ std::vector<std::string> RecordingFacebookSdk::AppIdsFromSettings() {
     return ids;
 }
 
-void RecordingFacebookSdk::Init(std::function<void()> onInitComplete) {
+void SimulatedFacebookSdk::Init(std::function<void()> onInitComplete) {
     AnalyticsCall c;
     c.service = "facebook";
     c.operation = "Init";
@@ -25,7 +25,7 @@ void RecordingFacebookSdk::Init(std::function<void()> onInitComplete) {
     if (!deferInit) CompleteInit();
 }
 
-bool RecordingFacebookSdk::CompleteInit() {
+bool SimulatedFacebookSdk::CompleteInit() {
     if (initialized_) return false;
     initialized_ = true;
     auto done = std::move(pending_);
@@ -34,14 +34,14 @@ bool RecordingFacebookSdk::CompleteInit() {
     return true;
 }
 
-void RecordingFacebookSdk::ActivateApp() {
+void SimulatedFacebookSdk::ActivateApp() {
     AnalyticsCall c;
     c.service = "facebook";
     c.operation = "ActivateApp";
     sink_->Record(c);
 }
 
-void RecordingFacebookSdk::LogAppEvent(
+void SimulatedFacebookSdk::LogAppEvent(
     const std::string& name, std::optional<float> valueToSum,
     const std::optional<std::map<std::string, AnalyticsValue>>& parameters) {
     if (throwOnLogAppEvent) throw std::runtime_error("simulated Facebook failure");

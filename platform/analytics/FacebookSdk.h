@@ -30,9 +30,9 @@ public:
 // Records every call to a sink. The app ids come from the constructor; the desktop build
 // reads them from the settings asset "Settings/FacebookSettings" ({"appIds": [...]}).
 // As a simulation, initialisation can be held back (deferInit) and completed later.
-class RecordingFacebookSdk final : public IFacebookSdk {
+class SimulatedFacebookSdk final : public IFacebookSdk {
 public:
-    RecordingFacebookSdk(std::shared_ptr<AnalyticsSink> sink, std::vector<std::string> appIds)
+    SimulatedFacebookSdk(std::shared_ptr<AnalyticsSink> sink, std::vector<std::string> appIds)
         : sink_(std::move(sink)), appIds_(std::move(appIds)) {}
     static std::vector<std::string> AppIdsFromSettings();
 

@@ -15,7 +15,7 @@ AnalyticsCall Call(std::string op, std::string name = {}) {
 }
 }  // namespace
 
-void RecordingFirebaseAnalytics::SetAnalyticsCollectionEnabled(bool enabled) {
+void SimulatedFirebaseAnalytics::SetAnalyticsCollectionEnabled(bool enabled) {
     collection_ = enabled;
     auto c = Call("SetAnalyticsCollectionEnabled");
     c.params.emplace();
@@ -23,7 +23,7 @@ void RecordingFirebaseAnalytics::SetAnalyticsCollectionEnabled(bool enabled) {
     sink_->Record(c);
 }
 
-void RecordingFirebaseAnalytics::CheckAndFixDependenciesAsync(
+void SimulatedFirebaseAnalytics::CheckAndFixDependenciesAsync(
     std::function<void(FirebaseDependencyStatus)> done) {
     sink_->Record(Call("CheckAndFixDependenciesAsync"));
     if (!done) return;
@@ -42,7 +42,7 @@ void RecordingFirebaseAnalytics::CheckAndFixDependenciesAsync(
     }
 }
 
-bool RecordingFirebaseAnalytics::CompleteDependencyCheck() {
+bool SimulatedFirebaseAnalytics::CompleteDependencyCheck() {
     if (!pending_) return false;
     auto done = std::move(pending_);
     pending_ = nullptr;
@@ -50,12 +50,12 @@ bool RecordingFirebaseAnalytics::CompleteDependencyCheck() {
     return true;
 }
 
-void RecordingFirebaseAnalytics::SetUserId(const std::string& userId) {
+void SimulatedFirebaseAnalytics::SetUserId(const std::string& userId) {
     auto c = Call("SetUserId", userId);
     sink_->Record(c);
 }
 
-void RecordingFirebaseAnalytics::SetUserProperty(const std::string& name,
+void SimulatedFirebaseAnalytics::SetUserProperty(const std::string& name,
                                                  const std::string& value) {
     auto c = Call("SetUserProperty", name);
     c.params.emplace();
@@ -63,7 +63,7 @@ void RecordingFirebaseAnalytics::SetUserProperty(const std::string& name,
     sink_->Record(c);
 }
 
-void RecordingFirebaseAnalytics::LogEvent(const std::string& name,
+void SimulatedFirebaseAnalytics::LogEvent(const std::string& name,
                                           const std::vector<FirebaseParameter>& parameters) {
     if (throwOnLogEvent) throw std::runtime_error("simulated Firebase failure");
     auto c = Call("LogEvent", name);

@@ -53,10 +53,10 @@ public:
 // Records every call to a sink. The desktop build uses it over a JsonLinesSink with the
 // dependency check answered at once; tests use it as a simulation that can answer late
 // (Manual, then CompleteDependencyCheck), answer on its own thread, fail, or throw.
-class RecordingFirebaseAnalytics final : public IFirebaseAnalytics {
+class SimulatedFirebaseAnalytics final : public IFirebaseAnalytics {
 public:
     enum class CheckMode { Immediate, Manual, OnOtherThread };
-    explicit RecordingFirebaseAnalytics(std::shared_ptr<AnalyticsSink> sink)
+    explicit SimulatedFirebaseAnalytics(std::shared_ptr<AnalyticsSink> sink)
         : sink_(std::move(sink)) {}
 
     void SetAnalyticsCollectionEnabled(bool enabled) override;

@@ -4,13 +4,13 @@
 
 namespace platform {
 
-ITenjinClient& RecordingTenjin::GetInstance(const std::string& apiKey) {
+ITenjinClient& SimulatedTenjin::GetInstance(const std::string& apiKey) {
     apiKey_ = apiKey;
     ++instanceRequests_;
     return *this;
 }
 
-void RecordingTenjin::Simple(const char* op, std::string name) {
+void SimulatedTenjin::Simple(const char* op, std::string name) {
     AnalyticsCall c;
     c.service = "tenjin";
     c.operation = op;
@@ -18,16 +18,16 @@ void RecordingTenjin::Simple(const char* op, std::string name) {
     sink_->Record(c);
 }
 
-void RecordingTenjin::OptIn() { Simple("OptIn"); }
-void RecordingTenjin::OptOut() { Simple("OptOut"); }
-void RecordingTenjin::Connect() { Simple("Connect"); }
+void SimulatedTenjin::OptIn() { Simple("OptIn"); }
+void SimulatedTenjin::OptOut() { Simple("OptOut"); }
+void SimulatedTenjin::Connect() { Simple("Connect"); }
 
-void RecordingTenjin::SendEvent(const std::string& name) {
+void SimulatedTenjin::SendEvent(const std::string& name) {
     if (throwOnSendEvent) throw std::runtime_error("simulated Tenjin failure");
     Simple("SendEvent", name);
 }
 
-void RecordingTenjin::SendEvent(const std::string& name, const std::string& value) {
+void SimulatedTenjin::SendEvent(const std::string& name, const std::string& value) {
     if (throwOnSendEvent) throw std::runtime_error("simulated Tenjin failure");
     AnalyticsCall c;
     c.service = "tenjin";
@@ -38,14 +38,14 @@ void RecordingTenjin::SendEvent(const std::string& name, const std::string& valu
     sink_->Record(c);
 }
 
-void RecordingTenjin::GetDeeplink(
+void SimulatedTenjin::GetDeeplink(
     std::function<void(std::map<std::string, std::string>)> callback) {
     Simple("GetDeeplink");
     pending_ = std::move(callback);
     if (!deferDeeplink) AnswerDeeplink();
 }
 
-bool RecordingTenjin::AnswerDeeplink() {
+bool SimulatedTenjin::AnswerDeeplink() {
     if (!pending_) return false;
     auto cb = std::move(pending_);
     pending_ = nullptr;

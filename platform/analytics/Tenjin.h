@@ -30,9 +30,9 @@ public:
 
 // Records every call to a sink (the API key itself is never recorded). As a simulation the
 // deep-link answer is configurable and can be held back until AnswerDeeplink().
-class RecordingTenjin final : public ITenjin, public ITenjinClient {
+class SimulatedTenjin final : public ITenjin, public ITenjinClient {
 public:
-    explicit RecordingTenjin(std::shared_ptr<AnalyticsSink> sink) : sink_(std::move(sink)) {}
+    explicit SimulatedTenjin(std::shared_ptr<AnalyticsSink> sink) : sink_(std::move(sink)) {}
     ITenjinClient& GetInstance(const std::string& apiKey) override;
     void OptIn() override;
     void OptOut() override;

@@ -99,11 +99,11 @@ std::vector<std::string> SimulatedConsentPlugin::Calls() const {
     return calls_;
 }
 
-IConsentPlugin& ConsentPlugins::Plugin() {
+IConsentPlugin& ConsentSdks::Plugin() {
     return engine::Installed<IConsentPlugin>::Get([] { return std::make_shared<DesktopConsentPlugin>(); });
 }
 
-void ConsentPlugins::SetPlugin(std::shared_ptr<IConsentPlugin> p) {
+void ConsentSdks::SetPlugin(std::shared_ptr<IConsentPlugin> p) {
     engine::Installed<IConsentPlugin>::Install(std::move(p));
 }
 

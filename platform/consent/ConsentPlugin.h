@@ -62,7 +62,7 @@ private:
     std::vector<std::string> held_;
 };
 
-class ConsentPlugins {
+class ConsentSdks {
 public:
     static IConsentPlugin& Plugin();
     static void SetPlugin(std::shared_ptr<IConsentPlugin> plugin);

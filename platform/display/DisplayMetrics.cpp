@@ -4,10 +4,10 @@
 
 namespace platform {
 
-void DisplayMetricsProvider::Set(std::shared_ptr<IDisplayMetricsSource> source) {
+void DisplaySdks::Set(std::shared_ptr<IDisplayMetricsSource> source) {
     engine::Installed<IDisplayMetricsSource>::Install(std::move(source));
 }
 
-IDisplayMetricsSource* DisplayMetricsProvider::Get() { return engine::Installed<IDisplayMetricsSource>::Find().get(); }
+IDisplayMetricsSource* DisplaySdks::Get() { return engine::Installed<IDisplayMetricsSource>::Find().get(); }
 
 }  // namespace platform

@@ -34,7 +34,7 @@ public:
 };
 
 // The process's source (none by default, and after a reset).
-class DisplayMetricsProvider {
+class DisplaySdks {
 public:
     static void Set(std::shared_ptr<IDisplayMetricsSource> source);
     static IDisplayMetricsSource* Get();

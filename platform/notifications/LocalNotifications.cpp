@@ -2,7 +2,7 @@
 
 namespace platform {
 
-void RecordingNotifications::Initialize(const NotificationSettings& settings) {
+void SimulatedNotifications::Initialize(const NotificationSettings& settings) {
     Call c;
     c.operation = "Initialize";
     c.settings = settings;
@@ -12,7 +12,7 @@ void RecordingNotifications::Initialize(const NotificationSettings& settings) {
     if (initMode == InitMode::Immediate) CompleteInitialization();
 }
 
-bool RecordingNotifications::CompleteInitialization() {
+bool SimulatedNotifications::CompleteInitialization() {
     if (!initializing_) return false;
     initializing_ = false;
     initialized_ = true;
@@ -20,51 +20,51 @@ bool RecordingNotifications::CompleteInitialization() {
     return true;
 }
 
-void RecordingNotifications::ScheduleOneShot(const OneShotNotification& n) {
+void SimulatedNotifications::ScheduleOneShot(const OneShotNotification& n) {
     Call c;
     c.operation = "ScheduleOneShot";
     c.notification = n;
     Record(c);
 }
-void RecordingNotifications::Hide(int id) {
+void SimulatedNotifications::Hide(int id) {
     Call c;
     c.operation = "Hide";
     c.id = id;
     Record(c);
 }
-void RecordingNotifications::Cancel(int id) {
+void SimulatedNotifications::Cancel(int id) {
     Call c;
     c.operation = "Cancel";
     c.id = id;
     Record(c);
 }
-void RecordingNotifications::EnablePush() { Record({"EnablePush", {}, 0, {}}); }
+void SimulatedNotifications::EnablePush() { Record({"EnablePush", {}, 0, {}}); }
 
-std::vector<RecordingNotifications::Call> RecordingNotifications::Calls() const {
+std::vector<SimulatedNotifications::Call> SimulatedNotifications::Calls() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return calls_;
 }
-std::vector<RecordingNotifications::Call> RecordingNotifications::Calls(const std::string& op) const {
+std::vector<SimulatedNotifications::Call> SimulatedNotifications::Calls(const std::string& op) const {
     std::vector<Call> out;
     for (auto& c : Calls())
         if (c.operation == op) out.push_back(c);
     return out;
 }
-std::vector<OneShotNotification> RecordingNotifications::Scheduled() const {
+std::vector<OneShotNotification> SimulatedNotifications::Scheduled() const {
     std::vector<OneShotNotification> out;
     for (auto& c : Calls("ScheduleOneShot")) out.push_back(c.notification);
     return out;
 }
-std::vector<int> RecordingNotifications::Ids(const std::string& op) const {
+std::vector<int> SimulatedNotifications::Ids(const std::string& op) const {
     std::vector<int> out;
     for (auto& c : Calls(op)) out.push_back(c.id);
     return out;
 }
-void RecordingNotifications::Clear() {
+void SimulatedNotifications::Clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.clear();
 }
-void RecordingNotifications::Record(Call c) {
+void SimulatedNotifications::Record(Call c) {
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.push_back(std::move(c));
 }

@@ -5,8 +5,8 @@
 // switch for push notifications. Scheduled notifications outlive the app's suspension.
 //
 // Implemented here: DesktopNotifications (DesktopNotifications.h), which keeps the schedule
-// in a file in the data folder; and RecordingNotifications, the simulation tests install
-// through Notifications.
+// in a file in the data folder; and SimulatedNotifications, the simulation tests install
+// through NotificationsSdks.
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -59,7 +59,7 @@ public:
 
 // Keeps every call. Initialisation ends at once, or, with Manual, when
 // CompleteInitialization is called.
-class RecordingNotifications final : public ILocalNotifications {
+class SimulatedNotifications final : public ILocalNotifications {
 public:
     enum class InitMode { Immediate, Manual };
     struct Call {

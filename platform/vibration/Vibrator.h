@@ -5,7 +5,7 @@
 //
 // Implemented here: the desktop stand-in (DesktopVibrator.h), which drives an SDL game
 // controller's rumble when one is connected and otherwise logs once that the device cannot
-// vibrate; and RecordingVibrator, the simulation tests install through Vibrators.
+// vibrate; and SimulatedVibrator, the simulation tests install through VibrationSdks.
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -36,7 +36,7 @@ struct VibratorCall {
 };
 
 // Keeps every call; may be called from any thread.
-class RecordingVibrator final : public IVibrator {
+class SimulatedVibrator final : public IVibrator {
 public:
     bool hasVibrator = true;
 

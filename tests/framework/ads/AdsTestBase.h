@@ -45,7 +45,7 @@ protected:
         max = std::make_shared<platform::SimulatedMaxSdk>();
         platform::AdsSdks::SetMax(max);
         plugin = std::make_shared<platform::SimulatedConsentPlugin>();
-        platform::ConsentPlugins::SetPlugin(plugin);
+        platform::ConsentSdks::SetPlugin(plugin);
         Settings(kAdSettings);
         ASSERT_NE(ApplicationStatusDetector::Instance(), nullptr);
         ASSERT_NE(MainThreadActionContainer::Instance(), nullptr);

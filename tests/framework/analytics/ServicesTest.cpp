@@ -144,7 +144,7 @@ TEST_F(ServicesTest, InactiveServicesStillStartOptedOut) {
 
 TEST_F(ServicesTest, FirebaseFlagIsSetBeforeTheCheckAnswers) {
     engine::Application::SetDevelopmentBuild(false);
-    sims->firebase->checkMode = platform::RecordingFirebaseAnalytics::CheckMode::Manual;
+    sims->firebase->checkMode = platform::SimulatedFirebaseAnalytics::CheckMode::Manual;
     sims->firebase->checkResult = platform::FirebaseDependencyStatus::UnavailableOther;
     auto& s = AnalyticsServices::Instance();
     s.InitFirebaseAnalytics(true);
@@ -203,7 +203,7 @@ TEST_F(ServicesTest, FacebookSettingsCheck) {
         engine::Log::ClearCapture();
         engine::Application::SetIdentity(c.identifier, "Rope", "1.0");
         platform::AnalyticsSdks::SetFacebook(
-            std::make_shared<platform::RecordingFacebookSdk>(sims->sink, c.ids));
+            std::make_shared<platform::SimulatedFacebookSdk>(sims->sink, c.ids));
         EXPECT_EQ(AnalyticsServices::Instance().IsValid(), c.valid) << c.identifier;
         if (c.error)
             EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, c.error)) << c.error;

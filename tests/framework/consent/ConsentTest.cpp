@@ -39,7 +39,7 @@ protected:
         max = std::make_shared<platform::SimulatedMaxSdk>();
         platform::AdsSdks::SetMax(max);
         plugin = std::make_shared<platform::SimulatedConsentPlugin>();
-        platform::ConsentPlugins::SetPlugin(plugin);
+        platform::ConsentSdks::SetPlugin(plugin);
         platform::DeviceRegion::SetOverride(region);
         Settings(kAdSettings);
     }
@@ -270,7 +270,7 @@ TEST_F(ConsentTest, AFailedOrSilentNetworkNeverStartsAdsAndNeverCrashes) {
 
     Relaunch("US");
     Settings(engine::DumpJson(s));
-    platform::ConsentPlugins::SetPlugin(std::make_shared<platform::DesktopConsentPlugin>());
+    platform::ConsentSdks::SetPlugin(std::make_shared<platform::DesktopConsentPlugin>());
     ConsentManager::Instance();
     host->RunFrame();
     EXPECT_TRUE(ConsentManager::Instance().IsInitialized()) << "failed: the flow ends without ads";

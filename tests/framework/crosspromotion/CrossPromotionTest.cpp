@@ -58,7 +58,7 @@ protected:
         RegisterFrameworkTypes();
         sims = std::make_unique<platform::SimulatedAnalytics>();
         ids = std::make_shared<platform::SimulatedAdvertisingIdentifier>();
-        platform::AdvertisingIdentifiers::Set(ids);
+        platform::AdvertisingSdks::Set(ids);
         // A release build whose analytics are started, so nothing waits.
         engine::Application::SetDevelopmentBuild(false);
         AnalyticsManager::Instance().Activate(true);
@@ -197,7 +197,7 @@ TEST_F(CrossPromotionTest, TrackingAddressesKeepTheirShapeWithEveryValueEncoded)
     m.Init();  // once only: no second request
     EXPECT_EQ(ids->pending(), 0u);
     engine::ResetRegistry::ResetAll();
-    platform::AdvertisingIdentifiers::Set(ids);
+    platform::AdvertisingSdks::Set(ids);
     Author({});
     CrossPromotionAdManager::Instance();
     ids->Answer({"ab&platform=ios#x", true, ""}, true);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/notifications/ReengagementNotificationManager.h"
-#include "platform/notifications/Notifications.h"
+#include "platform/notifications/NotificationsSdks.h"
 #include "tests/framework/remoteconfig/RemoteConfigTestBase.h"
 
 namespace zk {
@@ -32,14 +32,14 @@ class ReengagementRemoteTest : public testing::RemoteConfigTest {
 protected:
     void SetUp() override {
         RemoteConfigTest::SetUp();
-        package = std::make_shared<platform::RecordingNotifications>();
-        platform::Notifications::SetLocal(package);
+        package = std::make_shared<platform::SimulatedNotifications>();
+        platform::NotificationsSdks::SetLocal(package);
     }
     void TearDown() override {
         manager.reset();
         RemoteConfigTest::TearDown();
     }
-    std::shared_ptr<platform::RecordingNotifications> package;
+    std::shared_ptr<platform::SimulatedNotifications> package;
     std::unique_ptr<Manager> manager;
 };
 

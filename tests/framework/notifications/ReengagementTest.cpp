@@ -8,7 +8,7 @@
 #include "framework/storage/IOUtility.h"
 #include "engine/core/Files.h"
 #include "platform/notifications/DesktopNotifications.h"
-#include "platform/notifications/Notifications.h"
+#include "platform/notifications/NotificationsSdks.h"
 #include "tests/support/EngineTest.h"
 
 namespace zk {
@@ -32,8 +32,8 @@ protected:
         Install();
     }
     void Install() {
-        package = std::make_shared<platform::RecordingNotifications>();
-        platform::Notifications::SetLocal(package);
+        package = std::make_shared<platform::SimulatedNotifications>();
+        platform::NotificationsSdks::SetLocal(package);
     }
     // A manager over the given configuration JSON, initialised.
     Manager& Start(const std::string& json) {
@@ -59,7 +59,7 @@ protected:
     static std::string One(const std::string& members) { return R"({"notifications":[{)" + members + "}]}"; }
     static int Stored() { return EncryptedPrefs::LoadEncryptedInt(Manager::ReengagementRemoteConfigKey, -1); }
 
-    std::shared_ptr<platform::RecordingNotifications> package;
+    std::shared_ptr<platform::SimulatedNotifications> package;
     std::unique_ptr<Manager> manager;
 };
 
@@ -189,7 +189,7 @@ TEST_F(ReengagementTest, TheDesktopScheduleFileIsWrittenOncePerSuspensionAndResu
     platform::DesktopNotifications::Options o;
     o.startWorker = false;
     auto desktop = std::make_shared<platform::DesktopNotifications>(o);
-    platform::Notifications::SetLocal(desktop);
+    platform::NotificationsSdks::SetLocal(desktop);
     int writes = 0;
     engine::SetFileFaultHook([&](engine::FileOp op, const std::filesystem::path& f) {
         if (op == engine::FileOp::Rename && f.filename() == platform::DesktopNotifications::FileName) ++writes;
@@ -268,7 +268,7 @@ TEST_F(ReengagementTest, StartsOnlyWhenAllowedOrAskedToOnInstall) {
 }
 
 TEST_F(ReengagementTest, NothingLoadsBeforeThePackageIsInitialised) {
-    package->initMode = platform::RecordingNotifications::InitMode::Manual;
+    package->initMode = platform::SimulatedNotifications::InitMode::Manual;
     Start(One(R"("body":"B","delay":"1d")"));
     EXPECT_EQ(manager->Config(), nullptr);
     Suspend();

@@ -59,7 +59,7 @@ TEST_F(RuntimeInitializerTest, EveryStepRunsWithItsAssetAndTheNextDaysLaunchUnlo
         max = std::make_shared<platform::SimulatedMaxSdk>();
         platform::AdsSdks::SetMax(max);
         plugin = std::make_shared<platform::SimulatedConsentPlugin>();
-        platform::ConsentPlugins::SetPlugin(plugin);
+        platform::ConsentSdks::SetPlugin(plugin);
         Settings(kAdSettings);
         engine::Clock::SetFake(engine::Clock::FromLocal(day));
         RuntimeInitializer::InitializeBeforeSceneLoad();

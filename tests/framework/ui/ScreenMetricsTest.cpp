@@ -87,7 +87,7 @@ TEST_F(ScreenMetrics, AndroidReadsThePlatformOnceAndConverts) {
     engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     auto sim = std::make_shared<platform::SimulatedDisplayMetrics>();
     sim->metrics = {2.625f, 2280, 1080};
-    platform::DisplayMetricsProvider::Set(sim);
+    platform::DisplaySdks::Set(sim);
     EXPECT_FLOAT_EQ(DisplayMetricsUtil::DpToPx(50), 131.75f);
     EXPECT_FLOAT_EQ(DisplayMetricsUtil::DpToPx(50.0f), 50 * 2.625f + 0.5f);
     EXPECT_FLOAT_EQ(DisplayMetricsUtil::PxToDp(132), (132 - 0.5f) / 2.625f);
@@ -102,7 +102,7 @@ TEST_F(ScreenMetrics, AndroidWithoutUsableMetricsFallsBackToTheScreen) {
     Screen::SetDpi(480);
     auto sim = std::make_shared<platform::SimulatedDisplayMetrics>();
     sim->metrics = {0, 100, 100};  // a density of 0 would divide every conversion by zero
-    platform::DisplayMetricsProvider::Set(sim);
+    platform::DisplaySdks::Set(sim);
     EXPECT_FLOAT_EQ(DisplayMetricsUtil::Density(), 3);
     EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Warning, "DisplayMetricsUtil"));
     EXPECT_TRUE(std::isfinite(DisplayMetricsUtil::PxToDp(100)));

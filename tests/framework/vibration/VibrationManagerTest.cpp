@@ -2,7 +2,7 @@
 
 #include "framework/storage/IOUtility.h"
 #include "framework/vibration/VibrationManager.h"
-#include "platform/vibration/Vibrators.h"
+#include "platform/vibration/VibrationSdks.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -18,8 +18,8 @@ protected:
         Install();
     }
     void Install() {
-        vibrator = std::make_shared<platform::RecordingVibrator>();
-        platform::Vibrators::SetSystem(vibrator);
+        vibrator = std::make_shared<platform::SimulatedVibrator>();
+        platform::VibrationSdks::SetSystem(vibrator);
     }
     // A new process: the preferences are read again from the data folder.
     void Restart() {
@@ -27,7 +27,7 @@ protected:
         engine::PlayerPrefs::Reset();
         Install();
     }
-    std::shared_ptr<platform::RecordingVibrator> vibrator;
+    std::shared_ptr<platform::SimulatedVibrator> vibrator;
 };
 
 VibratorCall Buzz(int64_t ms) { return {"vibrate", {ms}, 0, false}; }

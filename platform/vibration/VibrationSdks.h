@@ -1,13 +1,13 @@
 #pragma once
 // Where the framework finds the device's vibrator. By default the desktop stand-in;
-// tests install a RecordingVibrator.
+// tests install a SimulatedVibrator.
 #include <memory>
 
 #include "platform/vibration/Vibrator.h"
 
 namespace platform {
 
-class Vibrators {
+class VibrationSdks {
 public:
     static IVibrator& System();
     static void SetSystem(std::shared_ptr<IVibrator> vibrator);

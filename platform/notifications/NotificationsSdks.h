@@ -1,13 +1,13 @@
 #pragma once
 // Where the framework finds the local-notification package. By default the desktop one;
-// tests install a RecordingNotifications.
+// tests install a SimulatedNotifications.
 #include <memory>
 
 #include "platform/notifications/LocalNotifications.h"
 
 namespace platform {
 
-class Notifications {
+class NotificationsSdks {
 public:
     static ILocalNotifications& Local();
     static void SetLocal(std::shared_ptr<ILocalNotifications> package);

@@ -1,15 +1,15 @@
-#include "platform/notifications/Notifications.h"
+#include "platform/notifications/NotificationsSdks.h"
 
 #include "engine/core/ProcessInstance.h"
 #include "platform/notifications/DesktopNotifications.h"
 
 namespace platform {
 
-ILocalNotifications& Notifications::Local() {
+ILocalNotifications& NotificationsSdks::Local() {
     return engine::Installed<ILocalNotifications>::Get([] { return std::make_shared<DesktopNotifications>(); });
 }
 
-void Notifications::SetLocal(std::shared_ptr<ILocalNotifications> package) {
+void NotificationsSdks::SetLocal(std::shared_ptr<ILocalNotifications> package) {
     engine::Installed<ILocalNotifications>::Install(std::move(package));
 }
 

@@ -1,15 +1,15 @@
-#include "platform/vibration/Vibrators.h"
+#include "platform/vibration/VibrationSdks.h"
 
 #include "engine/core/ProcessInstance.h"
 #include "platform/vibration/DesktopVibrator.h"
 
 namespace platform {
 
-IVibrator& Vibrators::System() {
+IVibrator& VibrationSdks::System() {
     return engine::Installed<IVibrator>::Get([] { return std::make_shared<DesktopVibrator>(); });
 }
 
-void Vibrators::SetSystem(std::shared_ptr<IVibrator> vibrator) {
+void VibrationSdks::SetSystem(std::shared_ptr<IVibrator> vibrator) {
     engine::Installed<IVibrator>::Install(std::move(vibrator));
 }
 
