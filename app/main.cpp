@@ -3,16 +3,20 @@
 // a screenshot is asked for.
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/Executable.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/desktop/DesktopHost.h"
 #include "engine/host/HeadlessHost.h"
+#include "engine/content/Resources.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "framework/startup/RuntimeInitializer.h"
@@ -197,6 +201,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::Log::SetStderr(true);
+    engine::Application::SetIdentity("com.zentrik.cinchgarden", "Cinch Garden", ZK_GAME_VERSION);
+    // The content: $ZK_CONTENT_DIR when set, else share/cinch-garden beside the executable's
+    // bin/ (an installed or extracted tree; the build tree links it to the checkout's content).
+    if (const char* env = std::getenv("ZK_CONTENT_DIR"); env && *env) {
+        engine::Resources::SetContentRoot(env);
+    } else {
+        std::filesystem::path root = engine::ContentBesideExecutable("cinch-garden", &error);
+        if (root.empty()) {
+            std::fprintf(stderr, "zentrik: %s\n", error.c_str());
+            return 1;
+        }
+        engine::Resources::SetContentRoot(root);
+    }
     // Before anything is read or stored: a data folder that cannot be used ends the run.
     std::string note;
     if (!engine::PrepareDataFolder(o.dataDir, kLegacyDataFolder, &error, &note)) {

@@ -21,8 +21,14 @@ function(zk_library name)
     set(srcs "${empty}")
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE zk_warnings)
+  target_include_directories(${name} PUBLIC "$<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE $<BUILD_INTERFACE:zk_warnings>)
+  # The folders whose headers the SDK installs (cmake/Sdk.cmake).
+  set(dirs)
+  foreach(d ${ARG_DIRS})
+    list(APPEND dirs "${CMAKE_CURRENT_SOURCE_DIR}/${d}")
+  endforeach()
+  set_target_properties(${name} PROPERTIES ZK_HEADER_DIRS "${dirs}")
 endfunction()
 
 # One test binary per test folder, discovered before each test run so binaries that need
