@@ -192,7 +192,14 @@ void VideoPlayer::Poll() {
             failed = true;
             error_ = w.error;
         } else if (w.state == Worker::State::Ready && !prepared_) {
-            texture_ = std::make_unique<Texture>(w.width, w.height);
+            // The texture handed out stays the same object for the player's life (images
+            // keep pointing at it across clips); a new clip only resizes it.
+            if (!texture_) texture_ = std::make_unique<Texture>(w.width, w.height);
+            if (texture_->width != w.width || texture_->height != w.height) {
+                texture_->width = w.width;
+                texture_->height = w.height;
+                texture_->pixels.assign(static_cast<size_t>(w.width) * static_cast<size_t>(w.height) * 4, 0);
+            }
             justPrepared = true;
         }
         if (!failed) {

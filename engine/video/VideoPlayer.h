@@ -44,8 +44,9 @@ public:
     // Stops playback and the worker; the next Play starts the clip from its beginning.
     void Stop();
     bool isPlaying() const { return playing_; }
-    // The frame on show; null until prepared. Owned by the player.
-    Texture* texture() { return texture_.get(); }
+    // The frame on show; null until prepared. Owned by the player and the same object for
+    // its whole life, whatever clip it plays next: an image may keep pointing at it.
+    Texture* texture() { return prepared_ ? texture_.get() : nullptr; }
     // Seconds into the clip of the frame on show.
     double time() const { return shownTime_; }
     // Why the clip failed, empty while nothing failed.

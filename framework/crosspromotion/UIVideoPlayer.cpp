@@ -29,6 +29,8 @@ void UIVideoPlayer::Play(engine::VideoClip* clip, std::function<void()> onPlaySt
 void UIVideoPlayer::Stop() {
     currentCoroutine.Stop();
     if (videoPlayer) videoPlayer->Stop();
+    // The last frame of a clip that stopped is not shown as the next clip's.
+    if (image) image->texture = nullptr;
 }
 
 engine::Routine UIVideoPlayer::Playback(std::function<void()> onPlayStart) {

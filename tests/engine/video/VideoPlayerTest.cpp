@@ -73,6 +73,25 @@ TEST_F(VideoPlayerTest, PreparesTheFirstFrameThenPlaysThroughTheClipAndLoops) {
     EXPECT_TRUE(errors.empty());
 }
 
+// An image keeps pointing at the player's texture: the next clip plays into the same object.
+TEST_F(VideoPlayerTest, TheNextClipPlaysIntoTheSameTexture) {
+    player->clip = ClipFor(Meadow());
+    player->Play();
+    ASSERT_TRUE(player->WaitUntilPrepared(std::chrono::seconds(20)));
+    Texture* shown = player->texture();
+    ASSERT_NE(shown, nullptr);
+    const uint64_t version = shown->version();
+    player->Stop();
+    EXPECT_EQ(player->texture(), nullptr);  // nothing on show until the next clip is prepared
+    player->clip = ClipFor((Resources::ContentRoot() / "Resources/CrossPromotion/Clips/Orbit.mp4").string());
+    player->Play();
+    ASSERT_TRUE(player->WaitUntilPrepared(std::chrono::seconds(20)));
+    EXPECT_EQ(player->texture(), shown);
+    EXPECT_GT(shown->version(), version);
+    EXPECT_EQ(shown->pixels.size(), static_cast<size_t>(shown->width) * static_cast<size_t>(shown->height) * 4);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(VideoPlayerTest, WithoutLoopingTheClipEndsOnceAndStops) {
     player->clip = ClipFor(Meadow());
     player->isLooping = false;

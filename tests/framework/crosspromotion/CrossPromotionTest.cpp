@@ -14,6 +14,7 @@
 #include "platform/advertising/AdvertisingIdentifier.h"
 #include "platform/analytics/AnalyticsSdks.h"
 #include "platform/http/HttpClient.h"
+#include "tests/engine/render/GLFixture.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -99,8 +100,8 @@ protected:
     }
 
     // The panel as the UI template builds it: a button over a video image, a title, a fader.
-    CrossPromotionAdPlayer* MakePanel() {
-        auto* panel = engine::GameObject::Create("CrossPromotion");
+    CrossPromotionAdPlayer* MakePanel(engine::Transform* parent = nullptr) {
+        auto* panel = engine::GameObject::Create("CrossPromotion", parent);
         panel->AddComponent<engine::RectTransform>();
         auto* group = panel->AddComponent<engine::CanvasGroup>();
         auto* video = engine::GameObject::Create("Video", &panel->transform());
@@ -338,6 +339,70 @@ TEST_F(CrossPromotionTest, APanelThatComesBackPlaysTheNextEntryEachTime) {
     player->gameObject().SetActive(false);
     player->gameObject().SetActive(true);
     EXPECT_EQ(text->text, "B");
+}
+
+class CrossPromotionGL : public engine::testing::OffscreenGL<CrossPromotionTest> {
+protected:
+    void SetUp() override {
+        OffscreenGL::SetUp();
+        if (!IsSkipped()) RenderEachFrame();
+    }
+};
+
+// A result panel comes and goes many times in one session: each time it moves on to the
+// next clip while every frame is drawn. The image only ever shows the player's live frame
+// (or nothing while a clip prepares), and what is drawn is that clip.
+TEST_F(CrossPromotionGL, ThePanelCyclesThroughEveryClipSeveralTimesWhileRendering) {
+    const std::vector<std::string> clips = {"Meadow", "Orbit", "Sunburst"};
+    std::vector<Entry> entries;
+    for (const std::string& c : clips) entries.push_back({c, "com." + c, "", "", "CrossPromotion/Clips/" + c});
+    Author(entries);
+    auto* canvas = engine::GameObject::Create("Canvas");
+    canvas->AddComponent<engine::RectTransform>();
+    canvas->AddComponent<engine::Canvas>();
+    auto* player = MakePanel(&canvas->transform());
+    // The first entry comes next.
+    CrossPromotionAdManager::Instance().currentCrossPromotionAdIndex = static_cast<int>(clips.size()) - 1;
+    player->playOnStart = true;
+    player->playOnEnable = true;
+    engine::VideoPlayer* video = player->uiVideoPlayer->videoPlayer;
+    ASSERT_NE(video, nullptr);
+
+    int staleFrames = 0;
+    std::vector<std::string> shown;
+    const int rounds = 3 * static_cast<int>(clips.size());
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            player->gameObject().SetActive(false);
+            host->RunFrame();
+            player->gameObject().SetActive(true);
+        }
+        ASSERT_TRUE(RunUntil([&] {
+            if (image->texture && image->texture != video->texture()) ++staleFrames;
+            return image->texture && video->isPlaying() && video->time() > 0.2;
+        }));
+        shown.push_back(text->text);
+        // The middle of the screen is the middle of the clip's frame on show: within the
+        // texels around its centre that the filter blends.
+        auto px = ReadFrame("crosspromotion_" + std::to_string(round));
+        engine::Color drawn = PixelAt(px, 270, 480);
+        const engine::Texture& t = *image->texture;
+        float lo[3] = {1, 1, 1}, hi[3] = {0, 0, 0};
+        for (int y = t.height / 2 - 2; y <= t.height / 2 + 2; ++y)
+            for (int x = t.width / 2 - 2; x <= t.width / 2 + 2; ++x) {
+                engine::Color c = t.GetPixel(x, y);
+                const float ch[3] = {c.r, c.g, c.b};
+                for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], ch[i]), hi[i] = std::max(hi[i], ch[i]);
+            }
+        const float got[3] = {drawn.r, drawn.g, drawn.b};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(got[i], lo[i] - 0.03f) << "channel " << i;
+            EXPECT_LE(got[i], hi[i] + 0.03f) << "channel " << i;
+        }
+    }
+    EXPECT_EQ(staleFrames, 0);
+    for (int round = 0; round < rounds; ++round) EXPECT_EQ(shown[static_cast<size_t>(round)], clips[static_cast<size_t>(round) % clips.size()]);
 }
 
 }  // namespace
