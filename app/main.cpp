@@ -14,6 +14,7 @@
 #include "engine/core/Executable.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Shutdown.h"
 #include "engine/desktop/DesktopHost.h"
 #include "engine/host/HeadlessHost.h"
 #include "engine/content/Resources.h"
@@ -183,6 +184,9 @@ int RunHeadless(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every way out of main stops and joins the threads started below, in the one order the
+    // shutdown sequence keeps, before any static object is destroyed.
+    engine::Shutdown::AtExit shutdown;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     if (!game::ParseGameOptions(args, gameOptions, &error)) {
@@ -245,11 +249,8 @@ int main(int argc, char** argv) {
         engine::RemoveStaleTempFiles(dataDir);
     }
     // Saves go to the writer thread, off the frame; it is drained at suspend and quit, and
-    // on every way out of main.
+    // last of all in the shutdown sequence.
     engine::SaveQueue::Start();
-    struct DrainSaves {
-        ~DrainSaves() { engine::SaveQueue::Stop(); }
-    } drainSaves;
     RegisterTypes();
     // Addresses (the privacy policy, store pages) open in the desktop's browser.
     engine::Application::SetUrlOpener(platform::DesktopUrlOpener::Opener());

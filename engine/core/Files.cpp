@@ -19,6 +19,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reset.h"
+#include "engine/core/Shutdown.h"
 
 namespace fs = std::filesystem;
 
@@ -244,6 +245,8 @@ struct Queue {
     std::unordered_map<std::string, std::string> written;
     unsigned long long submitted = 0, finished = 0, flushWanted = 0;  // generations, for Flush
     SaveQueue::Stats stats;
+    // Drains and ends the thread on the way out; armed again by each start.
+    std::optional<Shutdown::Hook> shutdown;
 };
 Queue& Q() {
     static Queue q;
@@ -389,12 +392,16 @@ void WriterLoop() {
 
 void SaveQueue::Start(std::chrono::milliseconds delay) {
     Queue& q = Q();
-    std::lock_guard<std::mutex> l(q.m);
-    if (q.running) return;
-    q.running = true;
-    q.stopping = false;
-    q.delay = delay;
-    q.thread = std::thread(WriterLoop);
+    {
+        std::lock_guard<std::mutex> l(q.m);
+        if (q.running) return;
+        q.running = true;
+        q.stopping = false;
+        q.delay = delay;
+        q.thread = std::thread(WriterLoop);
+    }
+    // Outside the lock: replacing a hook waits for its stop, which takes the lock.
+    q.shutdown.emplace(ShutdownStage::Saves, "save writer", [] { SaveQueue::Stop(); });
 }
 
 void SaveQueue::Flush() {

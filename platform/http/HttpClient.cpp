@@ -15,6 +15,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/ProcessInstance.h"
 #include "engine/core/SharedLibrary.h"
+#include "engine/core/Shutdown.h"
 #include "engine/core/Url.h"
 
 namespace platform {
@@ -105,6 +106,7 @@ struct Workers {
     std::mutex mutex;
     std::list<Worker> running;
     std::string caFile;
+    bool closed = false;  // the process is on its way out: no new workers
 
     ~Workers() { CancelAndJoin(); }
 
@@ -119,16 +121,23 @@ struct Workers {
             }
         }
     }
-    void CancelAndJoin() {
+    // A worker inside a TLS handshake or waiting on a silent server wakes at once; one
+    // loading the CA bundle finishes that load first (it cannot be interrupted).
+    void CancelAndJoin(bool close = false) {
         std::list<Worker> all;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            if (close) closed = true;
             all.swap(running);
         }
         for (auto& w : all) w.control->Cancel();
         for (auto& w : all)
             if (w.thread.joinable()) w.thread.join();
     }
+
+    // Last: destroyed first, while what the stop uses is still there.
+    engine::Shutdown::Hook shutdown{engine::ShutdownStage::Requests, "HTTP requests",
+                                    [this] { CancelAndJoin(true); }};
 };
 
 // A reset destroys it: running requests are cancelled and their workers joined.
@@ -333,7 +342,16 @@ std::string HttpClient::BuildUrl(const HttpRequest& request) {
 
 void HttpClient::Get(HttpRequest request, Callback done) {
     Workers& w = W();
-    std::lock_guard<std::mutex> lock(w.mutex);
+    std::unique_lock<std::mutex> lock(w.mutex);
+    if (w.closed || engine::Shutdown::Closed()) {
+        // No thread may start on the way out; the request ends here, on the caller's thread.
+        lock.unlock();
+        HttpResponse res;
+        res.error = HttpError::Cancelled;
+        res.errorText = "the process is shutting down";
+        if (done) engine::SafeCall("HttpClient callback", [&] { done(std::move(res)); });
+        return;
+    }
     w.Reap();
     Worker& worker = w.running.emplace_back();
     worker.thread = std::thread([request = std::move(request), done = std::move(done), caFile = w.caFile,

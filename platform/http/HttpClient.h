@@ -15,7 +15,9 @@
 // Callbacks run on the worker thread: a caller that touches the scene or a service hands
 // the result to the main thread first (zk::MainThreadActionContainer). A process-state
 // reset cancels every request still running and waits for its worker; their callbacks
-// then receive HttpError::Cancelled.
+// then receive HttpError::Cancelled. So does the process's shutdown sequence
+// (engine/core/Shutdown.h), first of all; a request made after it ends at once with
+// Cancelled, its callback run on the caller's thread, and starts no thread.
 #include <chrono>
 #include <functional>
 #include <future>

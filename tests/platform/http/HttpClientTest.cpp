@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Shutdown.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/SilentServer.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/Threads.h"
 
 namespace {
 
@@ -156,6 +159,60 @@ TEST_F(HttpClientTest, ACallbackThatThrowsIsLoggedNotFatal) {
     after.get_future().get();
     HttpClient::CancelAll();  // joins the first worker too
     EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "handler broke"));
+}
+
+// The way out of the process while requests are in flight: each is cancelled and its
+// worker joined before the sequence goes on, and nothing starts a thread afterwards.
+TEST_F(HttpClientTest, TheShutdownSequenceCancelsAndJoinsRequestsInFlightAndRefusesNewOnes) {
+    struct Case {
+        const char* what;
+        bool silent;   // a server that never answers the handshake, else one that stalls its answer
+        bool trusted;  // its certificate in the trusted bundle, else the system's bundle
+    };
+    const Case cases[] = {
+        {"handshake with a silent server, own bundle", true, true},
+        {"handshake with a silent server, system bundle", true, false},
+        {"answer held by the server", false, true},
+    };
+    // The server's own threads are all up once it has answered.
+    ASSERT_TRUE(Get(srv->Url("/echo")).Succeeded());
+    HttpClient::CancelAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::testing::SilentServer silent;
+        HttpClient::SetCaFile(c.trusted ? srv->caFile : "");
+        const int before = engine::testing::ThreadCount();
+        std::promise<platform::HttpResponse> got;
+        HttpRequest r;
+        r.url = c.silent ? silent.Url("/config") : srv->Url("/stall");
+        r.timeout = r.connectTimeout = std::chrono::hours(1);  // only the shutdown can end it
+        HttpClient::Get(r, [&got](platform::HttpResponse res) { got.set_value(std::move(res)); });
+        if (c.silent)
+            silent.Accept();
+        else
+            srv->WaitForStalled(1);
+        ASSERT_EQ(HttpClient::Running(), 1u);
+
+        engine::Shutdown::Run();
+        auto res = got.get_future().get();
+        EXPECT_EQ(res.error, HttpError::Cancelled);
+        EXPECT_EQ(HttpClient::Running(), 0u);
+        EXPECT_LE(engine::testing::ThreadCountSettledTo(before), before);
+
+        // Too late for a worker: the request ends at once, on this thread.
+        bool refused = false;
+        HttpClient::Get(r, [&](platform::HttpResponse late) {
+            refused = late.error == HttpError::Cancelled;
+        });
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(HttpClient::Running(), 0u);
+
+        // A fresh start fetches again.
+        engine::ResetProcessState();
+        HttpClient::SetCaFile(srv->caFile);
+        EXPECT_TRUE(Get(srv->Url("/echo")).Succeeded());
+        HttpClient::CancelAll();
+    }
 }
 
 }  // namespace
