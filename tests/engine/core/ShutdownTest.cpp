@@ -2,6 +2,7 @@
 // closed afterwards and open again after a reset.
 #include "engine/core/Shutdown.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,10 @@ TEST_F(ShutdownTest, StagesStopInOrderTheLaterHookOfAStageFirstEachOnce) {
     gone.reset();  // a hook that no longer lives is not stopped
 
     const std::vector<std::string> order{"http", "notifications", "ads", "video", "saves"};
-    EXPECT_EQ(Shutdown::Pending(), order);
+    std::vector<std::string> pending;  // other owners (an idle writer) may have hooks too
+    for (auto& name : Shutdown::Pending())
+        if (std::find(order.begin(), order.end(), name) != order.end() || name == "gone") pending.push_back(name);
+    EXPECT_EQ(pending, order);
     EXPECT_FALSE(Shutdown::Closed());
     Shutdown::Run();
     EXPECT_EQ(stopped, order);
