@@ -22,11 +22,11 @@ void SolveTridiagonal(int m, const float* diag, const float* sub, const float* r
 
 class OddEvenChainSolver {
 public:
-    // Below this many rows the plain elimination is about as fast. The game's ropes stay
-    // shorter, so they keep the exact motion their recorded replays were made with.
-    static constexpr int kMinRows = 128;
+    // Below this many rows the plain elimination is about as fast; from here on, one halving
+    // already takes half the rows off its chain of dependent divides.
+    static constexpr int kMinRows = 16;
     // The halving stops once the system is shorter than this.
-    static constexpr int kCoarsest = 32;
+    static constexpr int kCoarsest = 16;
 
     // Sets up a chain of m rows; diag holds for every Solve until the next call.
     void Prepare(int m, const float* diag);

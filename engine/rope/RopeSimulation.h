@@ -10,8 +10,8 @@
 // Each step runs at least `substeps` small XPBD steps, more while its elements turn or
 // stretch fast for their length (RopeSettings). In each, every piece's distance constraints
 // are solved together in one linear pass (a tridiagonal solve along the piece, by halving
-// for long pieces: ChainSolve.h), so a long rope under load stays close to its rest length;
-// then particle-versus-collider contacts
+// for pieces of 16 elements or more: ChainSolve.h), so a long rope under load stays close
+// to its rest length; then particle-versus-collider contacts
 // are projected, with friction. Contacts use the separating plane found at the start of the
 // step, so a particle cannot cross a thin collider however far it moves within the step.
 // Contacts are reported as they stand at the end of the step, one per particle and

@@ -64,14 +64,15 @@ TEST(ChainSolveTest, OddEvenHalvingMatchesTheEliminationAtEveryLength) {
         double tolerance;
     };
     // The straight rope held at both ends is the worst conditioned (about m^2); its
-    // tolerance grows with it, as the plain elimination's does.
+    // tolerance grows with it, as the plain elimination's does (short chains round to about
+    // 5e-5 either way).
     const Case cases[] = {{0.4f, false, 2e-5}, {1.3f, false, 2e-5}, {0.0f, true, 0}};
-    for (int m : {64, 65, 95, 127, 128, 129, 479, 959, 1919, 2047}) {
+    for (int m : {16, 17, 31, 32, 33, 59, 64, 65, 95, 119, 127, 128, 129, 479, 959, 1919, 2047}) {
         for (const Case& k : cases) {
             SCOPED_TRACE(testing::Message() << "rows " << m << " bend " << k.bend);
             Chain c = RopeSystem(m, k.bend, k.heldBothEnds, static_cast<uint32_t>(m));
             const std::vector<double> ref = Reference(c);
-            const double tolerance = k.tolerance > 0 ? k.tolerance : 1e-7 * m * m;
+            const double tolerance = k.tolerance > 0 ? k.tolerance : std::max(1e-4, 1e-7 * m * m);
             OddEvenChainSolver solver;
             solver.Prepare(m, c.diag.data());
             std::vector<float> x(static_cast<size_t>(m), NAN);

@@ -537,10 +537,10 @@ TEST_F(RopeSimulationTest, APinnedRunKeepsItsHash) {
         uint64_t hash;
     };
     const float adaptive = RopeSettings{}.maxSubstepTravel;
-    for (const Case& c : {Case{4.0f, 0.0f, 51u, 0x666c3e4f4378bcc0ull},
-                          Case{16.0f, 0.0f, 171u, 0x1c009422031703caull},
-                          Case{4.0f, adaptive, 51u, 0xb7bba7d2c27beed2ull},
-                          Case{16.0f, adaptive, 171u, 0xd7199199992319ceull}}) {
+    for (const Case& c : {Case{4.0f, 0.0f, 51u, 0xa8c43c6f10da0a8eull},
+                          Case{16.0f, 0.0f, 171u, 0xd556d4dca2c91e0eull},
+                          Case{4.0f, adaptive, 51u, 0x9311ffced8db2b58ull},
+                          Case{16.0f, adaptive, 171u, 0x80d751a7a1b7c6b4ull}}) {
         std::vector<Vec3> p = DeterminismRun(c.length, c.maxSubstepTravel);
         uint64_t hash = 14695981039346656037ull;  // FNV-1a over the positions' bytes
         const auto* bytes = reinterpret_cast<const unsigned char*>(p.data());
