@@ -25,6 +25,17 @@ void SkinGroupItem::OnClickButton() {
     if (selector) selector->CreateSkinItems(group);
 }
 
+bool IsPricedSkin(const Skin& skin) {
+    return dynamic_cast<const PayCoinAchievement*>(skin.Achievement().get()) != nullptr;
+}
+
+std::string LockCaptionText(const Skin& skin) {
+    if (skin.IsAvailable()) return "";
+    const auto& a = skin.Achievement();
+    if (!a) return "";
+    return IsPricedSkin(skin) ? a->GetDescription() : a->GetRatioText();
+}
+
 void SkinItem::SetSkin(Skin* s) {
     skin = s;
     Refresh();
@@ -51,6 +62,10 @@ void SkinItem::Refresh() {
     }
     if (selectedMark) selectedMark->SetActive(skin->IsSelected());
     if (newMark) newMark->SetActive(skin->IsNew());
+    std::string caption = LockCaptionText(*skin);
+    if (lockCaption) lockCaption->SetActive(!caption.empty());
+    if (lockLabel) lockLabel->text = caption;
+    if (priceIcon) priceIcon->SetActive(!caption.empty() && IsPricedSkin(*skin));
 }
 
 void SkinItem::OnClickButton() {
@@ -67,9 +82,16 @@ void SkinSelectorDialog::Show(Skin* skin) {
         auto* item = skin ? dynamic_cast<PayCoinAchievement*>(skin->Achievement().get()) : nullptr;
         buyButton->SetActive(item && !item->IsUnlocked());
     }
+    if (priceIcon) priceIcon->SetActive(skin && !skin->IsAvailable() && IsPricedSkin(*skin));
     if (!skin) return;
     if (thumbnail) thumbnail->sprite = skin->Thumbnail();
     if (label) label->text = skin->GetAchievementText();
+    if (statusLabel) {
+        if (!skin->Achievement())
+            statusLabel->text = "Yours from the start";
+        else
+            statusLabel->text = skin->IsAvailable() ? "Unlocked" : "Locked";
+    }
     if (!gauge) return;
     if (const auto& a = skin->Achievement()) {
         gauge->gameObject().SetActive(true);
@@ -151,6 +173,7 @@ void SkinSelector::CreateSkinGroupItems() {
 void SkinSelector::CreateSkinItems(SkinGroup* group) {
     if (!group || group == currentSkinGroup) return;
     currentSkinGroup = group;
+    if (achievementText) achievementText->text = "";
     for (SkinGroupItem* item : skinGroupItems) item->SetSelected(item->GetSkinGroup() == currentSkinGroup);
     DestroyChildren(skinsContent);
     skinItems.clear();

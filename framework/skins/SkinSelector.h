@@ -53,11 +53,16 @@ public:
         t.Field("thumbnail", &SkinItem::thumbnail);
         t.Field("selectedMark", &SkinItem::selectedMark);
         t.Field("newMark", &SkinItem::newMark);
+        t.Field("lockCaption", &SkinItem::lockCaption);
+        t.Field("lockLabel", &SkinItem::lockLabel);
+        t.Field("priceIcon", &SkinItem::priceIcon);
     }
     unsigned UsedCallbacks() const override { return 0; }
 
     void SetSkin(Skin* s);
-    // Thumbnail picture and tints by availability; the marks by selection and novelty.
+    // Thumbnail picture and tints by availability; the marks by selection and novelty. A
+    // locked skin's caption tells it apart from the other silhouettes: its price beside a
+    // coin, or how far the player is towards it.
     void Refresh();
     void OnClickButton();
     void OnLongPressButton();
@@ -66,11 +71,20 @@ public:
     engine::Button* thumbnail = nullptr;
     engine::GameObject* selectedMark = nullptr;
     engine::GameObject* newMark = nullptr;
+    engine::GameObject* lockCaption = nullptr;  // optional, active for a locked skin
+    engine::Text* lockLabel = nullptr;          // optional
+    engine::GameObject* priceIcon = nullptr;    // optional, active when the lock is a price
     SkinSelector* selector = nullptr;
 
 private:
     Skin* skin = nullptr;
 };
+
+// The text under a locked skin: a shop skin's price, otherwise the progress towards its
+// achievement ("1/3"); empty for an available skin.
+std::string LockCaptionText(const Skin& skin);
+// Whether the skin is unlocked by paying coins (its caption and description are a price).
+bool IsPricedSkin(const Skin& skin);
 
 class SkinSelectorDialog : public engine::Component {
 public:
@@ -79,12 +93,16 @@ public:
         t.Field("label", &SkinSelectorDialog::label);
         t.Field("gauge", &SkinSelectorDialog::gauge);
         t.Field("buyButton", &SkinSelectorDialog::buyButton);
+        t.Field("statusLabel", &SkinSelectorDialog::statusLabel);
+        t.Field("priceIcon", &SkinSelectorDialog::priceIcon);
     }
     unsigned UsedCallbacks() const override { return 0; }
 
     // The skin's picture and achievement text; the gauge shows the achievement's progress
     // and is hidden for a default skin.
-    // For a shop skin still for sale the buy button shows as well.
+    // For a shop skin still for sale the buy button shows as well, and its price beside a
+    // coin. The status line says whether the skin is the player's already, so the dialog of
+    // a default skin, whose achievement text is empty, still says something.
     void Show(Skin* skin);
     void Hide();
     // Pays the shown shop skin's price and wears it; a balance too low says so.
@@ -94,6 +112,8 @@ public:
     engine::Text* label = nullptr;
     Gauge* gauge = nullptr;
     engine::GameObject* buyButton = nullptr;  // optional
+    engine::Text* statusLabel = nullptr;      // optional
+    engine::GameObject* priceIcon = nullptr;  // optional
     SkinSelector* selector = nullptr;
 
 private:
@@ -128,7 +148,8 @@ public:
     void DestroyItems();
     void OnClickSkinGroup(SkinGroup* group) { CreateSkinItems(group); }
     // Builds the group's skin items (nothing when it is already shown), scrolls to the
-    // selected skin and fills the gauge.
+    // selected skin and fills the gauge. The achievement text of a skin of the group shown
+    // before is cleared.
     void CreateSkinItems(SkinGroup* group);
     void OnClickSkin(Skin* skin);
     void OnLongPressSkin(Skin* skin);

@@ -120,6 +120,44 @@ TEST_F(SkinSelectorTest, AShopSkinIsBoughtFromItsDialog) {
     EXPECT_EQ(user.GetVirtualCoin("default").Current(), 0);
 }
 
+// Locked silhouettes all look alike, so each carries what unlocks it; a default skin's
+// dialog says it is the player's; a tapped skin's text does not follow into another group.
+TEST_F(SkinSelectorTest, LockedSkinsSayWhatUnlocksThemAndTextsStayWithTheirGroup) {
+    auto& user = zk::UserDataManager::Instance();
+    user.IncrementGamePlayCount(4);
+    SkinSelector* s = Open();
+    SkinItem* classic = ItemOf(s, "Rope/Rope");
+    SkinItem* red = ItemOf(s, "Rope/RopeRed");
+    SkinItem* gold = ItemOf(s, "Rope/RopeGold");
+    EXPECT_FALSE(classic->lockCaption->activeSelf());
+    ASSERT_TRUE(red->lockCaption->activeSelf());
+    EXPECT_EQ(red->lockLabel->text, "4/10");
+    EXPECT_FALSE(red->priceIcon->activeSelf());
+    ASSERT_TRUE(gold->lockCaption->activeSelf());
+    EXPECT_EQ(gold->lockLabel->text, "100");
+    EXPECT_TRUE(gold->priceIcon->activeSelf());
+
+    gold->thumbnail->Press();
+    EXPECT_TRUE(s->dialog->priceIcon->activeSelf());
+    EXPECT_EQ(s->dialog->statusLabel->text, "Locked");
+    EXPECT_EQ(s->achievementText->text, "100");
+    s->dialog->Hide();
+    classic->OnLongPressButton();
+    EXPECT_EQ(s->dialog->label->text, "");
+    EXPECT_EQ(s->dialog->statusLabel->text, "Yours from the start");
+    EXPECT_FALSE(s->dialog->priceIcon->activeSelf());
+    s->dialog->Hide();
+
+    s->SkinGroupItems()[1]->OnClickButton();
+    EXPECT_EQ(s->achievementText->text, "");
+
+    user.IncrementGamePlayCount(6);  // the red rope unlocks: its caption goes
+    s->SkinGroupItems()[0]->OnClickButton();
+    EXPECT_FALSE(ItemOf(s, "Rope/RopeRed")->lockCaption->activeSelf());
+    ItemOf(s, "Rope/RopeRed")->OnLongPressButton();
+    EXPECT_EQ(s->dialog->statusLabel->text, "Unlocked");
+}
+
 TEST_F(SkinSelectorTest, TintsOfAvailableAndLockedSkins) {
     SkinSelector* s = Open();
     const auto& available = ItemOf(s, "Rope/Rope")->thumbnail->colors;
