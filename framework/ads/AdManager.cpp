@@ -7,6 +7,7 @@
 #include "framework/ads/DummyAds.h"
 #include "framework/analytics/AnalyticsAdapter.h"
 #include "framework/analytics/DefaultEventKeys.h"
+#include "framework/conditions/AdShowHistory.h"
 #include "framework/consent/ConsentManager.h"
 #include "framework/core/ApplicationStatusDetector.h"
 #include "framework/core/MainThreadActionContainer.h"
@@ -20,13 +21,6 @@ void SetIds(AdMediation& m, const char* banner, const char* interstitial, const 
     m.BannerId = banner;
     m.InterstitialId = interstitial;
     m.RewardedVideoId = rewarded;
-}
-// A duration that no threshold reaches: what "never" measures as.
-constexpr TimeSpan Never = TimeSpan(std::numeric_limits<TimeSpan::rep>::max() / 4);
-
-TimeSpan Since(const std::optional<engine::SystemTime>& t) {
-    if (!t) return Never;
-    return std::chrono::duration_cast<TimeSpan>(engine::Clock::Now() - *t);
 }
 }  // namespace
 
@@ -218,8 +212,13 @@ void AdManager::SetConditionToShow(const std::string& key, ConditionPtr conditio
     conditionsToShow[key] = std::move(condition);
 }
 
-TimeSpan AdManager::GetTimeSpanFromLastInterstitial() const { return Since(datetimeOnLastInterstitial); }
-TimeSpan AdManager::GetTimeSpanFromLastRewardSuccess() const { return Since(datetimeOnLastRewardSuccess); }
+TimeSpan AdManager::GetTimeSpanFromLastInterstitial() const { return AdShowHistory::Instance().SinceLastInterstitial(); }
+TimeSpan AdManager::GetTimeSpanFromLastRewardSuccess() const {
+    return AdShowHistory::Instance().SinceLastRewardSuccess();
+}
+int AdManager::GetTotalGamesOnLastInterstitial() const {
+    return AdShowHistory::Instance().TotalGamesOnLastInterstitial();
+}
 
 bool AdManager::ConsentDecided() const { return ConsentManager::Instance().IsDecided(); }
 
@@ -407,8 +406,7 @@ void AdManager::OnInterstitialClicked(const std::string& unitId) {
 void AdManager::OnInterstitialHidden(const std::string& unitId) {
     ShowLog("OnInterstitialHidden: " + unitId);
     OnMainThread([this] {
-        datetimeOnLastInterstitial = engine::Clock::Now();
-        totalGamesOnLastInterstitial = UserDataManager::Instance().GetTotalGames();
+        AdShowHistory::Instance().RecordInterstitialClosed(UserDataManager::Instance().GetTotalGames());
         AnalyticsManager::Instance().SendEvent(DefaultEventKeys::EndInterstitialAdKey(), interstitialKey);
         auto success = std::move(onSuccessInterstitial);
         onSuccessInterstitial = nullptr;
@@ -554,7 +552,7 @@ void AdManager::FinishRewardedShow(uint64_t show) {
     bool watchedAll = false;
     if (paid) {
         if (success) {
-            datetimeOnLastRewardSuccess = engine::Clock::Now();
+            AdShowHistory::Instance().RecordRewardPaid();
             success(*paid);
         }
         watchedAll = true;

@@ -112,7 +112,7 @@ public:
     const std::map<std::string, ConditionPtr>& ConditionsToShow() const { return conditionsToShow; }
 
     TimeSpan GetTimeSpanFromLastInterstitial() const;
-    int GetTotalGamesOnLastInterstitial() const { return totalGamesOnLastInterstitial; }
+    int GetTotalGamesOnLastInterstitial() const;
     TimeSpan GetTimeSpanFromLastRewardSuccess() const;
 
     // ---- banners ----
@@ -241,9 +241,6 @@ private:
     std::optional<AdReward> reward;
     uint64_t lastShow = 0;
 
-    std::optional<engine::SystemTime> datetimeOnLastInterstitial;
-    int totalGamesOnLastInterstitial = 0;
-    std::optional<engine::SystemTime> datetimeOnLastRewardSuccess;
 };
 
 }  // namespace zk

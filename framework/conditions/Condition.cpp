@@ -5,7 +5,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "framework/ads/AdManager.h"
+#include "framework/conditions/AdShowHistory.h"
 #include "framework/user/UserDataManager.h"
 
 namespace zk {
@@ -64,7 +64,7 @@ std::string CountCondition::ToString() const {
 int PlayCountFromInstallCondition::Measure() const { return UserDataManager::Instance().GetTotalGames(); }
 int PlayCountFromOpenCondition::Measure() const { return UserDataManager::Instance().GetCurrentGames(); }
 int PlayCountFromLastInterstitialAdCondition::Measure() const {
-    return UserDataManager::Instance().GetTotalGames() - AdManager::Instance().GetTotalGamesOnLastInterstitial();
+    return UserDataManager::Instance().GetTotalGames() - AdShowHistory::Instance().TotalGamesOnLastInterstitial();
 }
 
 bool IntervalCondition::IsSatisfied() const { return Calculator::Calculate(Measure(), compare, span.ToTimeSpan()); }
@@ -79,10 +79,10 @@ TimeSpan IntervalFromOpenCondition::Measure() const {
     return TimeSpan(static_cast<long long>(engine::Time::time() * 1000.0));
 }
 TimeSpan IntervalFromLastInterstitialAdCondition::Measure() const {
-    return AdManager::Instance().GetTimeSpanFromLastInterstitial();
+    return AdShowHistory::Instance().SinceLastInterstitial();
 }
 TimeSpan IntervalFromLastRewardAdSuccessCondition::Measure() const {
-    return AdManager::Instance().GetTimeSpanFromLastRewardSuccess();
+    return AdShowHistory::Instance().SinceLastRewardSuccess();
 }
 
 using CF = ConditionFactory;
