@@ -8,6 +8,7 @@
 #include "framework/analytics/AnalyticsAdapter.h"
 #include "framework/analytics/DefaultEventKeys.h"
 #include "framework/conditions/AdShowHistory.h"
+#include "framework/consent/ConsentEvents.h"
 #include "framework/consent/ConsentManager.h"
 #include "framework/core/ApplicationStatusDetector.h"
 #include "framework/core/MainThreadActionContainer.h"
@@ -108,6 +109,30 @@ std::vector<AdMediation*> AdManager::Candidates() {
                 &TestAdmobAdIdsForAndroid,      &TestAdmobAdIdsForIos};
     return {&mopubAdIdsForAndroid,      &mopubAdIdsForIos,      &maxAdIdsForAndroid,   &maxAdIdsForIos,
             &ironsourceAdIdsForAndroid, &ironsourceAdIdsForIos, &admobAdIdsForAndroid, &admobAdIdsForIos};
+}
+
+void AdManager::FollowConsent() {
+    ConsentEvents& events = ConsentEvents::Get();
+    if (!events.FirstFollow("AdManager")) return;
+    events.askAds.Subscribe([](ConsentAds& ads) {
+        ads.present = Exists();
+        if (!ads.present) return;
+        AdManager& self = Instance();
+        ads.usesDummyAds = self.ShouldUseDummyInterstitialAds();
+        switch (self.MediationType()) {
+            case AdMediationType::MopubWaterfall: ads.checker = &MopubConsentChecker::Instance(); break;
+            case AdMediationType::ApplovinMax: ads.checker = &ApplovinConsentChecker::Instance(); break;
+            case AdMediationType::IronsouceWaterfall: ads.checker = &IronsourceConsentChecker::Instance(); break;
+            case AdMediationType::AdmobOpenbidding: ads.checker = &AdmobConsentChecker::Instance(); break;
+            default: ads.checker = nullptr; break;
+        }
+    });
+    events.adsMediationNeeded.Subscribe([] { Instance().InitAdMediation(); });
+    events.adsAllowed.Subscribe([] {
+        AdManager& self = Instance();
+        self.InitAdMediation();
+        self.InitAdUnits();
+    });
 }
 
 void AdManager::InitAdMediation() {

@@ -98,9 +98,12 @@ public:
     bool IsBannerShown() const { return adMediation && adMediation->IsBannerShown(); }
     AdMediation* Mediation() const { return adMediation; }
 
-    // ---- start-up (the consent manager calls these) ----
+    // ---- start-up (on the consent flow's word) ----
     void InitAdMediation();
     void InitAdUnits();
+    // Answers the consent flow's questions about ads and starts them when it allows.
+    // Subscribes once per process state; the instance is reached only when asked.
+    static void FollowConsent();
 
     bool ShouldUseDummyInterstitialAds() const;
     // The platform whose record is chosen: the running one, with the desktop player taking

@@ -5,6 +5,7 @@
 #include "engine/core/ProcessInstance.h"
 #include "framework/analytics/AdapterValues.h"
 #include "framework/analytics/AnalyticsServices.h"
+#include "framework/consent/ConsentEvents.h"
 #include "framework/core/ApplicationStatusDetector.h"
 
 namespace zk {
@@ -74,6 +75,12 @@ void AnalyticsManager::RemoveAdapter(const IAdapter* adapter) {
     std::erase_if(adapters, [adapter](const std::unique_ptr<AnalyticsAdapter>& a) {
         return static_cast<const IAdapter*>(a.get()) == adapter;
     });
+}
+
+void AnalyticsManager::FollowConsent() {
+    ConsentEvents& events = ConsentEvents::Get();
+    if (!events.FirstFollow("AnalyticsManager")) return;
+    events.decided.Subscribe([](bool allowed) { Instance().Activate(allowed); });
 }
 
 void AnalyticsManager::Activate(bool active) {

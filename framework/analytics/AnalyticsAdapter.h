@@ -140,6 +140,8 @@ public:
 
     // Starts each adapter's service, then asks for the deferred deep link.
     void Activate(bool active);
+    // Activates on the consent flow's decision. Subscribes once per process state.
+    static void FollowConsent();
     // Every adapter in order; one that throws is logged and skipped.
     bool SendEventCore(const IEventKey& key, const Parameters& parameters) override;
     std::string TypeName() const override { return "AnalyticsManager"; }

@@ -3,8 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/ProcessInstance.h"
-#include "framework/ads/AdManager.h"
 #include "framework/consent/AdmobConsentObject.h"
+#include "framework/consent/ConsentEvents.h"
 #include "framework/core/MainThreadActionContainer.h"
 #include "platform/ads/MaxSdk.h"
 
@@ -128,7 +128,7 @@ void ApplovinConsentChecker::Init(std::chrono::milliseconds, Inited inited) {
             if (inited) inited(report);
         });
     });
-    AdManager::Instance().InitAdMediation();
+    ConsentEvents::Get().adsMediationNeeded.Raise();
 }
 
 void ApplovinConsentChecker::SetConsentedAll() {

@@ -1,7 +1,7 @@
 #pragma once
 // A network's own view of consent: whether the player's consent is needed (sensitivity)
 // and given, translated into Status and remembered in the plain local preferences. The
-// consent manager picks one checker by the ad manager's mediation type.
+// ad service names the checker of its mediation type when the consent flow asks (ConsentEvents).
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -1,19 +1,24 @@
 #include "framework/consent/ConsentManager.h"
 
-#include "framework/remoteconfig/RemoteConfigManager.h"
-
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "framework/ads/AdManager.h"
-#include "framework/analytics/AnalyticsAdapter.h"
 #include "framework/consent/ConsentDialog.h"
+#include "framework/consent/ConsentEvents.h"
 #include "framework/consent/SensitiveResion.h"
 #include "framework/storage/IOUtility.h"
 
 namespace zk {
 
 using Prefs = IOUtility::EncryptedPrefs;
+
+namespace {
+ConsentAds AskAds() {
+    ConsentAds ads;
+    ConsentEvents::Get().askAds.Raise(ads);
+    return ads;
+}
+}  // namespace
 
 ConsentData& ConsentManager::Consent() {
     if (!_consent) {
@@ -29,15 +34,7 @@ void ConsentManager::Init() {
     if (IsInitialized() || isInitializing) return;
     isInitializing = true;
     // The dummy service asks no network, so it has no checker (in the editor, too).
-    if (AdManager::Exists() && !AdManager::Instance().ShouldUseDummyInterstitialAds()) {
-        switch (AdManager::Instance().MediationType()) {
-            case AdMediationType::MopubWaterfall: consentChecker = &MopubConsentChecker::Instance(); break;
-            case AdMediationType::ApplovinMax: consentChecker = &ApplovinConsentChecker::Instance(); break;
-            case AdMediationType::IronsouceWaterfall: consentChecker = &IronsourceConsentChecker::Instance(); break;
-            case AdMediationType::AdmobOpenbidding: consentChecker = &AdmobConsentChecker::Instance(); break;
-            default: consentChecker = nullptr; break;
-        }
-    }
+    if (const ConsentAds ads = AskAds(); ads.present && !ads.usesDummyAds) consentChecker = ads.checker;
     if (IsSensitiveRegionForQuarvelin() && Consent().ConsentToQuarvelin == Ternary::Undefined) {
         ShowDialogForConsentToQuarvelin([this] {
             if (ConsentDialog* d = dialog.Get()) {
@@ -143,19 +140,17 @@ void ConsentManager::ShowIndicator() {
 
 void ConsentManager::ActivateManagers() {
     ActivateAdManager([this] { HideAll(); });
-    ActivateAnalyticsManager();
-    ActivateRemoteConfigManager();
+    // Analytics, then the remote-config A/B fetch.
+    ConsentEvents::Get().decided.Raise(!IsSensitiveRegionForQuarvelin() ||
+                                       Consent().ConsentToQuarvelin == Ternary::True);
 }
 
-void ConsentManager::StartAds() {
-    AdManager& ads = AdManager::Instance();
-    ads.InitAdMediation();
-    ads.InitAdUnits();
-}
+void ConsentManager::StartAds() { ConsentEvents::Get().adsAllowed.Raise(); }
 
 void ConsentManager::ActivateAdManager(std::function<void()> done) {
-    if (!AdManager::Exists()) return done();
-    if (engine::Application::isEditor() || !consentChecker || AdManager::Instance().ShouldUseDummyInterstitialAds()) {
+    const ConsentAds ads = AskAds();
+    if (!ads.present) return done();
+    if (engine::Application::isEditor() || !consentChecker || ads.usesDummyAds) {
         StartAds();
         return done();
     }
@@ -184,16 +179,6 @@ void ConsentManager::ActivateAdManager(std::function<void()> done) {
             case S::Failed: done(); break;
         }
     }));
-}
-
-void ConsentManager::ActivateAnalyticsManager() {
-    const bool active = !IsSensitiveRegionForQuarvelin() || Consent().ConsentToQuarvelin == Ternary::True;
-    AnalyticsManager::Instance().Activate(active);
-}
-
-void ConsentManager::ActivateRemoteConfigManager() {
-    if (IsSensitiveRegionForQuarvelin() && Consent().ConsentToQuarvelin != Ternary::True) return;
-    if (RemoteConfigManager::Exists()) RemoteConfigManager::Instance().FetchAsyncAndActivateForABTest();
 }
 
 void ConsentManager::ResumeGame() {

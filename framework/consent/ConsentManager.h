@@ -2,7 +2,8 @@
 // Settles consent before anything else starts: decides whether the player must be asked
 // (privacy-sensitive region), shows the consent dialog when needed, stores the answer
 // encrypted under "consent", then starts, in order, the ad mediation and ad units (through
-// the network's consent checker), analytics, and the remote-config A/B-test fetch.
+// the network's consent checker), analytics, and the remote-config A/B-test fetch: it raises
+// ConsentEvents, which those services follow.
 // Settings asset: Settings/ConsentManager. Main thread only.
 #include <memory>
 #include <string>
@@ -71,8 +72,6 @@ private:
     void ShowIndicator();
     void ActivateManagers();
     void ActivateAdManager(std::function<void()> done);
-    void ActivateAnalyticsManager();
-    void ActivateRemoteConfigManager();
     void StartAds();
     void HideAll();
     void ResumeGame();

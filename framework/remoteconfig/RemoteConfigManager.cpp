@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/World.h"
 #include "framework/analytics/AnalyticsServices.h"
+#include "framework/consent/ConsentEvents.h"
 #include "framework/consent/SensitiveResion.h"
 #include "framework/core/ApplicationStatusDetector.h"
 #include "framework/core/MainThreadActionContainer.h"
@@ -239,6 +240,14 @@ bool RemoteConfigManager::ActivateFetched() {
 // ---- the A/B-test fetch ----
 
 void RemoteConfigManager::FetchAsyncAndActivateForABTest() { FetchAsyncAndActivateForABTest(GetCacheExpiration()); }
+
+void RemoteConfigManager::FollowConsent() {
+    ConsentEvents& events = ConsentEvents::Get();
+    if (!events.FirstFollow("RemoteConfigManager")) return;
+    events.decided.Subscribe([](bool allowed) {
+        if (allowed && Exists()) Instance().FetchAsyncAndActivateForABTest();
+    });
+}
 
 void RemoteConfigManager::FetchAsyncAndActivateForABTest(TimeSpan cacheExpiration) {
     if (!isABTesting || fetchStateForABTest != FetchStateForABTest::Idle) return;

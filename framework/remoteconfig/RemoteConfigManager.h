@@ -92,6 +92,9 @@ public:
     bool ActivateFetched();
 
     void FetchAsyncAndActivateForABTest();
+    // Runs the A/B fetch when the consent flow allows it and the game has remote-config
+    // settings. Subscribes once per process state.
+    static void FollowConsent();
     void FetchAsyncAndActivateForABTest(TimeSpan cacheExpiration);
     // Both callbacks required. After the A/B-test fetch has ended, the matching one runs on
     // the next update; before, when it ends. Never called while isABTesting is off.
