@@ -47,7 +47,7 @@ AdManager::AdManager() {
 
 AdManager::~AdManager() {
     life.End();
-    for (auto& u : unsubscribe) u();
+    subscriptions.clear();
 }
 
 void AdManager::Reflect(engine::TypeTable<AdManager>& t) {
@@ -167,10 +167,7 @@ void AdManager::InitAdMediation() {
 }
 
 void AdManager::SubscribeTo(AdMediation& m) {
-    auto keep = [this](auto& event, auto handler) {
-        auto token = event.Subscribe(std::move(handler));
-        unsubscribe.push_back([&event, token] { event.Unsubscribe(token); });
-    };
+    auto keep = [this](auto& event, auto handler) { subscriptions.push_back(event.Connect(std::move(handler))); };
     using S = const std::string&;
     keep(m.OnBannerLoaded, [this](std::string id) { OnBannerLoaded(id); });
     keep(m.OnBannerClicked, [this](std::string id) { OnBannerClicked(id); });
@@ -212,14 +209,11 @@ void AdManager::InitAdUnits() {
         if (showsBannerOnOpen) ShowBannerWithKey(DefaultBannerAdKey, bannerPosition, nullptr, nullptr);
         if (ApplicationStatusDetector::IsOrientationRotatable()) {
             if (auto* detector = ApplicationStatusDetector::Instance()) {
-                auto token = detector->OnChangeOrientation.Subscribe(life.Guard([this](engine::DeviceOrientation) {
-                    if (adMediation && adMediation->IsBannerShown())
-                        ShowBannerWithKey(DefaultBannerAdKey, bannerPosition, onSuccessBanner, onFailureBanner);
-                }));
-                unsubscribe.push_back([token] {
-                    if (ApplicationStatusDetector::IsInstantiated())
-                        ApplicationStatusDetector::Instance()->OnChangeOrientation.Unsubscribe(token);
-                });
+                subscriptions.push_back(
+                    detector->OnChangeOrientation.Connect(life.Guard([this](engine::DeviceOrientation) {
+                        if (adMediation && adMediation->IsBannerShown())
+                            ShowBannerWithKey(DefaultBannerAdKey, bannerPosition, onSuccessBanner, onFailureBanner);
+                    })));
             }
         }
     }

@@ -212,7 +212,7 @@ private:
     // ---- run time ----
     AdMediation* adMediation = nullptr;
     std::unique_ptr<AdMediation> ownedMediation;  // the dummy record
-    std::vector<std::function<void()>> unsubscribe;
+    std::vector<engine::Subscription> subscriptions;
     // Work handed out (SDK answers, timers, events) does nothing once this manager is gone.
     engine::LifeGuard life;
     bool isInitedAdMediation = false;

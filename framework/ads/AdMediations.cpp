@@ -46,9 +46,7 @@ std::unique_ptr<T> CopyOf(const AdMediation& from, engine::RuntimePlatform p) {
 
 // ---- AppLovin MAX ----
 
-ApplovinAdMediation::~ApplovinAdMediation() {
-    for (auto& u : unsubscribe) u();
-}
+ApplovinAdMediation::~ApplovinAdMediation() { subscriptions.clear(); }
 
 void ApplovinAdMediation::InitSdk() {
     shouldShowPlumvexBannerBackground = false;
@@ -60,10 +58,7 @@ void ApplovinAdMediation::InitSdk() {
 
 void ApplovinAdMediation::SubscribeSdkCallbacks() {
     auto& e = sdk->Events();
-    auto keep = [this](auto& event, auto handler) {
-        auto token = event.Subscribe(std::move(handler));
-        unsubscribe.push_back([&event, token] { event.Unsubscribe(token); });
-    };
+    auto keep = [this](auto& event, auto handler) { subscriptions.push_back(event.Connect(std::move(handler))); };
     // The maker's demo app opens the mediation debugger once the SDK is up.
     const std::string& prefix = BuildSettings::Instance().demoBundleId;
     if (!prefix.empty() && engine::Application::identifier().compare(0, prefix.size(), prefix) == 0) {

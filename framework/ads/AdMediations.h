@@ -48,7 +48,7 @@ public:
 private:
     void SubscribeSdkCallbacks();
     std::shared_ptr<platform::IMaxSdk> sdk;
-    std::vector<std::function<void()>> unsubscribe;
+    std::vector<engine::Subscription> subscriptions;
 };
 
 class AdmobAdMediation final : public AdMediation {

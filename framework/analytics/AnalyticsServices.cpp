@@ -29,10 +29,7 @@ AnalyticsServices& AnalyticsServices::Instance() {
         [] { return std::unique_ptr<AnalyticsServices>(new AnalyticsServices()); });
 }
 
-AnalyticsServices::~AnalyticsServices() {
-    if (resumeToken && ApplicationStatusDetector::IsInstantiated())
-        ApplicationStatusDetector::Instance()->OnResume.Unsubscribe(resumeToken);
-}
+AnalyticsServices::~AnalyticsServices() = default;
 
 platform::ITenjinClient& AnalyticsServices::TenjinService() {
     return platform::AnalyticsSdks::Tenjin().GetInstance(BuildSettings::Instance().tenjinApiKey);
@@ -47,7 +44,7 @@ void AnalyticsServices::InitTenjin(bool active) {
         tenjin.OptOut();
     tenjin.Connect();
     if (auto* detector = ApplicationStatusDetector::Instance()) {
-        resumeToken = detector->OnResume.Subscribe([](engine::Duration away) {
+        resume = detector->OnResume.Connect([](engine::Duration away) {
             if (away >= IntervalToTreatAsPause) Instance().TenjinService().Connect();
         });
     }

@@ -57,7 +57,7 @@ private:
     // The dependency check may finish on the SDK's thread.
     std::atomic<bool> isFirebaseAnalyticsIniting{false};
     std::atomic<bool> isFirebaseAnalyticsInited{false};
-    engine::EventToken resumeToken = 0;
+    engine::Subscription resume;
 };
 
 }  // namespace zk

@@ -97,11 +97,8 @@ ApplovinConsentChecker& ApplovinConsentChecker::Instance() { return engine::Proc
 
 void ApplovinConsentChecker::Init(std::chrono::milliseconds, Inited inited) {
     auto sdk = platform::AdsSdks::MaxShared();
-    std::weak_ptr<platform::IMaxSdk> weak = sdk;
-    auto tokenHolder = std::make_shared<unsigned long long>(0);
     // The SDK reports on its own thread; the outcome is settled on the main thread, once.
-    *tokenHolder = sdk->Events().OnSdkInitialized.Subscribe([weak, tokenHolder, inited](platform::MaxSdkConfiguration c) {
-        if (auto s = weak.lock()) s->Events().OnSdkInitialized.Unsubscribe(*tokenHolder);
+    sdk->Events().OnSdkInitialized.SubscribeOnce([inited](platform::MaxSdkConfiguration c) {
         MainThreadActionContainer::AddActionOnUpdate([c, inited] {
             using D = platform::MaxConsentDialogState;
             Status report;

@@ -13,17 +13,7 @@ namespace {
 platform::ILocalNotifications& Package() { return platform::NotificationsSdks::Local(); }
 }  // namespace
 
-ReengagementNotificationManager::~ReengagementNotificationManager() { Unsubscribe(); }
-
-void ReengagementNotificationManager::Unsubscribe() {
-    if ((suspendToken || resumeToken) && ApplicationStatusDetector::IsInstantiated()) {
-        if (auto* d = ApplicationStatusDetector::Instance()) {
-            d->OnSuspend.Unsubscribe(suspendToken);
-            d->OnResume.Unsubscribe(resumeToken);
-        }
-    }
-    suspendToken = resumeToken = 0;
-}
+ReengagementNotificationManager::~ReengagementNotificationManager() = default;
 
 void ReengagementNotificationManager::ShowLog(const std::string& message) const {
     if (showsDebugLog && engine::Application::isDevelopmentBuild()) engine::Log::Info(message);
@@ -45,19 +35,14 @@ void ReengagementNotificationManager::InitializePackage(std::function<void()> on
         onInitialized();
         return;
     }
-    // The event fires once; the subscription removes itself so it cannot fire again.
-    auto token = std::make_shared<engine::EventToken>(0);
-    auto initialized = life.Guard(std::move(onInitialized));
-    *token = package.OnInitialized.Subscribe([token, initialized] {
-        Package().OnInitialized.Unsubscribe(*token);
-        initialized();
-    });
+    package.OnInitialized.SubscribeOnce(life.Guard(std::move(onInitialized)));
     package.Initialize({true, 0, false});
 }
 
 void ReengagementNotificationManager::LoadReengagementNotifications() {
     reengagementConfig.reset();
-    Unsubscribe();
+    suspend.Reset();
+    resume.Reset();
     ++loads;
     if (engine::Application::isDevelopmentBuild() && modeInDevelopmentBuild == Mode::DefaultJson) {
         ValidateReengagementRemoteConfig(ReengagementRemoteConfig::Parse(defaultReengagementRemoteConfigJson), false);
@@ -95,8 +80,8 @@ bool ReengagementNotificationManager::ValidateReengagementRemoteConfig(std::shar
     if (!isForCheck) {
         reengagementConfig = config;
         if (auto* d = ApplicationStatusDetector::Instance()) {
-            suspendToken = d->OnSuspend.Subscribe([this] { ScheduleReengagementNotifications(); });
-            resumeToken = d->OnResume.Subscribe([this](engine::Duration) { HideAndCancelReengagementNotifications(); });
+            suspend = d->OnSuspend.Connect([this] { ScheduleReengagementNotifications(); });
+            resume = d->OnResume.Connect([this](engine::Duration) { HideAndCancelReengagementNotifications(); });
         }
         InitializePackage([] { Package().EnablePush(); });
     }

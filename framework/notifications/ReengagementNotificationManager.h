@@ -60,10 +60,9 @@ private:
     // Calls back at once when the package is initialised, else once it is.
     void InitializePackage(std::function<void()> onInitialized);
     void LoadFromRemoteConfig();
-    void Unsubscribe();
 
     std::shared_ptr<ReengagementRemoteConfig> reengagementConfig;
-    engine::EventToken suspendToken = 0, resumeToken = 0;
+    engine::Subscription suspend, resume;
     int loads = 0;  // counts loads, so a remote answer for an earlier one is dropped
     // Callbacks that may come after this manager is gone do nothing then.
     engine::LifeGuard life;

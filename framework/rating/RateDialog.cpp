@@ -18,13 +18,11 @@ void RateDialog::RegisterButtonMethods() {
 void RateDialog::Awake() {
     for (RateStar* star : stars) {
         if (!star) continue;
-        Subscription s;
-        s.star = star;
-        s.down = star->onPointerDown.Subscribe([this](int i) { OnPointerDownAtStar(i); });
-        s.enter = star->onPointerEnter.Subscribe([this](int i) { OnPointerEnterAtStar(i); });
-        s.exit = star->onPointerExit.Subscribe([this](int i) { OnPointerExitAtStar(i); });
-        s.up = star->onPointerUp.Subscribe([this](int i) { OnPointerUpAtStar(i); });
-        subscriptions.push_back(s);
+        const engine::LifeToken me = LifeToken();
+        subscriptions.push_back(star->onPointerDown.Connect(me, [this](int i) { OnPointerDownAtStar(i); }));
+        subscriptions.push_back(star->onPointerEnter.Connect(me, [this](int i) { OnPointerEnterAtStar(i); }));
+        subscriptions.push_back(star->onPointerExit.Connect(me, [this](int i) { OnPointerExitAtStar(i); }));
+        subscriptions.push_back(star->onPointerUp.Connect(me, [this](int i) { OnPointerUpAtStar(i); }));
     }
     SetRateScore(1, false);
     if (canvas) {
@@ -32,20 +30,6 @@ void RateDialog::Awake() {
         canvas->referenceResolution = portrait ? engine::Vec2{900, 1600} : engine::Vec2{1600, 900};
     }
     InputUtility::CreateEventSystem(-1);
-}
-
-void RateDialog::OnDestroy() { Unsubscribe(); }
-
-void RateDialog::Unsubscribe() {
-    for (auto& s : subscriptions) {
-        if (RateStar* star = s.star.Get()) {
-            star->onPointerDown.Unsubscribe(s.down);
-            star->onPointerEnter.Unsubscribe(s.enter);
-            star->onPointerExit.Unsubscribe(s.exit);
-            star->onPointerUp.Unsubscribe(s.up);
-        }
-    }
-    subscriptions.clear();
 }
 
 void RateDialog::Show(const std::string& title) {

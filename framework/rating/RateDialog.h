@@ -36,7 +36,6 @@ public:
     static void RegisterButtonMethods();
 
     void Awake() override;
-    void OnDestroy() override;
     unsigned UsedCallbacks() const override { return 0; }
 
     void Show(const std::string& title);
@@ -55,17 +54,12 @@ public:
 
 private:
     void SetRateScore(int n, bool animate);
-    void Unsubscribe();
 
     bool isAvailable = false;
     bool isSelecting = false;
     int rateScore = MinRateScore;
     engine::RoutineHandle waitTap;
-    struct Subscription {
-        engine::WeakRef<RateStar> star;
-        engine::EventToken down = 0, enter = 0, exit = 0, up = 0;
-    };
-    std::vector<Subscription> subscriptions;
+    std::vector<engine::Subscription> subscriptions;  // on each star's pointer events
 };
 
 }  // namespace zk

@@ -64,10 +64,7 @@ RemoteConfigManager::RemoteConfigManager() {
     onFetchedForABTest.Subscribe([](Error) {});
 }
 
-RemoteConfigManager::~RemoteConfigManager() {
-    if (quitToken && ApplicationStatusDetector::IsInstantiated())
-        ApplicationStatusDetector::Instance()->OnQuit.Unsubscribe(quitToken);
-}
+RemoteConfigManager::~RemoteConfigManager() = default;
 
 
 void RemoteConfigManager::Init() {
@@ -77,7 +74,7 @@ void RemoteConfigManager::Init() {
     platform::RemoteConfigSdks::SetAddress(configUrl);
     SetForDebug();
     if (auto* detector = ApplicationStatusDetector::Instance()) {
-        quitToken = detector->OnQuit.Subscribe(life.Guard([this] { ActivateFetched(); }));
+        quit = detector->OnQuit.Connect(life.Guard([this] { ActivateFetched(); }));
     }
 }
 

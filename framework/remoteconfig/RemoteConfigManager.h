@@ -153,7 +153,7 @@ private:
     FetchStateForABTest fetchStateForABTest = FetchStateForABTest::Idle;
     ValuesReport::LastFetch lastFetch = ValuesReport::LastFetch::NotYet;
     std::string lastFetchReason;
-    engine::EventToken quitToken = 0;
+    engine::Subscription quit;
     // Work queued for later (fetch ends, deadlines) is guarded: after a reset it finds the
     // manager gone instead of dangling.
     engine::LifeGuard life;

@@ -14,16 +14,9 @@ void SafeAreaBounds::Start() {
     ApplySafeArea();
     if (ApplicationStatusDetector::IsOrientationRotatable()) {
         if (ApplicationStatusDetector* d = ApplicationStatusDetector::Instance())
-            orientationToken_ = d->OnChangeOrientation.Subscribe([this](engine::DeviceOrientation) { ApplySafeArea(); });
+            orientation_ = d->OnChangeOrientation.Connect(LifeToken(),
+                                                          [this](engine::DeviceOrientation) { ApplySafeArea(); });
     }
-}
-
-void SafeAreaBounds::OnDestroy() {
-    // Whenever subscribed: rotation may have been locked since Start, and a handler left
-    // behind would call this destroyed component at the next orientation change.
-    if (orientationToken_ && ApplicationStatusDetector::IsInstantiated())
-        ApplicationStatusDetector::Instance()->OnChangeOrientation.Unsubscribe(orientationToken_);
-    orientationToken_ = 0;
 }
 
 void SafeAreaBounds::ApplySafeArea() {

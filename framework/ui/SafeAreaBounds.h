@@ -5,6 +5,7 @@
 // same as fitting once.
 #include <optional>
 
+#include "engine/core/Event.h"
 #include "engine/ui/RectTransform.h"
 
 namespace zk {
@@ -13,7 +14,6 @@ class SafeAreaBounds : public engine::Component {
 public:
     static void Reflect(engine::TypeTable<SafeAreaBounds>& t) { t.Field("_container", &SafeAreaBounds::_container); }
     void Start() override;
-    void OnDestroy() override;
     unsigned UsedCallbacks() const override { return 0; }
 
     void ApplySafeArea();
@@ -25,7 +25,7 @@ private:
     engine::RectTransform* _container = nullptr;
     std::optional<engine::Vec2> anchorMin;
     std::optional<engine::Vec2> anchorMax;
-    unsigned long long orientationToken_ = 0;
+    engine::Subscription orientation_;
 };
 
 }  // namespace zk

@@ -7,12 +7,7 @@ namespace game {
 void RopeFloor::Start() {
     StageRun* run = GetComponentInParent<StageRun>();
     if (!run) return;
-    run_ = run;
-    token_ = run->OnRopeTorn.Subscribe([this] { gameObject().SetActive(false); });
-}
-
-void RopeFloor::OnDestroy() {
-    if (StageRun* run = run_.Get()) run->OnRopeTorn.Unsubscribe(token_);
+    torn_ = run->OnRopeTorn.Connect(LifeToken(), [this] { gameObject().SetActive(false); });
 }
 
 }  // namespace game

@@ -7,18 +7,14 @@
 
 namespace game {
 
-class StageRun;
-
 class RopeFloor : public engine::Component {
 public:
     static void Reflect(engine::TypeTable<RopeFloor>&) {}
     void Start() override;
-    void OnDestroy() override;
     unsigned UsedCallbacks() const override { return 0; }
 
 private:
-    engine::WeakRef<StageRun> run_;
-    engine::EventToken token_ = 0;
+    engine::Subscription torn_;
 };
 
 }  // namespace game

@@ -13,29 +13,13 @@ using Vibration = zk::VibrationManager::VibrationType;
 void PlayFeedback::Start() {
     if (!stage) return;
     boundStage = stage;
-    builtToken = stage->OnStageBuilt.Subscribe([this](StageRun& r) { Bind(r); });
-    if (StageRun* r = stage->run()) Bind(*r);
-}
-
-void PlayFeedback::OnDestroy() {
-    Unbind();
-    if (StageManager* s = boundStage.Get()) s->OnStageBuilt.Unsubscribe(builtToken);
-}
-
-void PlayFeedback::Unbind() {
-    if (StageRun* r = run.Get()) {
-        r->OnTargetKnockedOut.Unsubscribe(knockToken);
-        r->OnOutcome.Unsubscribe(outcomeToken);
-    }
-    run = nullptr;
+    runs = stage->EachRun(LifeToken(), [this](StageRun& r) { Bind(r); });
 }
 
 void PlayFeedback::Bind(StageRun& r) {
-    Unbind();
-    run = &r;
-    knockToken = r.OnTargetKnockedOut.Subscribe(
-        [](TargetScaler&) { zk::VibrationManager::Instance().Vibrate(Vibration::ImpactMedium); });
-    outcomeToken = r.OnOutcome.Subscribe([this](StageOutcome o, FailReason) {
+    knock = r.OnTargetKnockedOut.Connect(
+        LifeToken(), [](TargetScaler&) { zk::VibrationManager::Instance().Vibrate(Vibration::ImpactMedium); });
+    outcome = r.OnOutcome.Connect(LifeToken(), [this](StageOutcome o, FailReason) {
         bool cleared = o == StageOutcome::Cleared;
         zk::VibrationManager::Instance().Vibrate(cleared ? Vibration::NotificationSuccess
                                                          : Vibration::NotificationFailure);

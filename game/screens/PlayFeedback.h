@@ -23,16 +23,13 @@ public:
         t.Field("ratePromptDelay", &PlayFeedback::ratePromptDelay);
     }
     void Start() override;
-    void OnDestroy() override;
     unsigned UsedCallbacks() const override { return 0; }
 
 private:
     void Bind(StageRun& run);
-    void Unbind();
 
     engine::WeakRef<StageManager> boundStage;
-    engine::WeakRef<StageRun> run;
-    engine::EventToken builtToken = 0, knockToken = 0, outcomeToken = 0;
+    engine::Subscription runs, knock, outcome;
 };
 
 }  // namespace game

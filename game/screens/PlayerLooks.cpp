@@ -24,9 +24,9 @@ void PlayerLooks::Awake() {
     auto& skins = zk::SkinManager::Instance();
     for (const char* part : {RopePart, EnemyPart})
         if (zk::Skin* worn = skins.GetSelectedSkin(part); worn && !worn->IsSelected()) skins.SelectSkin(worn);
-    skinToken_ = skins.onChangeSkin.Subscribe([this](zk::Skin&) { ApplyLooks(); });
+    skin_ = skins.onChangeSkin.Connect(LifeToken(), [this](zk::Skin&) { ApplyLooks(); });
     if (stageManager)
-        builtToken_ = stageManager->OnStageBuilt.Subscribe([this](StageRun& r) { OnStageBuilt(r); });
+        built_ = stageManager->OnStageBuilt.Connect(LifeToken(), [this](StageRun& r) { OnStageBuilt(r); });
     else
         engine::Log::Error("PlayerLooks: no stageManager to follow");
 }
@@ -34,12 +34,6 @@ void PlayerLooks::Awake() {
 void PlayerLooks::Start() {
     // A stage built before this woke (another scene order) is dressed as well.
     if (stageManager && stageManager->run() && !run_.Get()) OnStageBuilt(*stageManager->run());
-}
-
-void PlayerLooks::OnDestroy() {
-    if (auto* skins = zk::SkinManager::FindInstance()) skins->onChangeSkin.Unsubscribe(skinToken_);
-    if (stageManager && stageManager->IsAlive()) stageManager->OnStageBuilt.Unsubscribe(builtToken_);
-    if (StageRun* r = run_.Get()) r->OnOutcome.Unsubscribe(outcomeToken_);
 }
 
 void PlayerLooks::Update() {
@@ -52,10 +46,9 @@ void PlayerLooks::Update() {
 void PlayerLooks::ShowSkins() { zk::SkinManager::Instance().ShowSelector(); }
 
 void PlayerLooks::OnStageBuilt(StageRun& run) {
-    if (StageRun* old = run_.Get()) old->OnOutcome.Unsubscribe(outcomeToken_);
     run_ = &run;
     const int level = stageManager ? stageManager->current : 0;
-    outcomeToken_ = run.OnOutcome.Subscribe([this, level](StageOutcome o, FailReason) {
+    outcome_ = run.OnOutcome.Connect(LifeToken(), [this, level](StageOutcome o, FailReason) {
         if (o != StageOutcome::Cleared) return;
         auto& user = zk::UserDataManager::Instance();
         user.EarnVirtualCoin(user.GetVirtualCoin(CoinKind), coinsPerClear);

@@ -41,7 +41,6 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
     unsigned UsedCallbacks() const override { return kUpdate; }
 
     void ShowSkins();
@@ -57,7 +56,7 @@ private:
     void OnStageBuilt(StageRun& run);
     bool IsOutfit(const engine::Material* m) const;
 
-    engine::EventToken builtToken_ = 0, skinToken_ = 0, outcomeToken_ = 0;
+    engine::Subscription built_, skin_, outcome_;
     engine::WeakRef<StageRun> run_;
 };
 

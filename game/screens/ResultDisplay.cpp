@@ -30,35 +30,24 @@ void ResultDisplay::RegisterButtonMethods() {
     engine::MethodRegistry::Register<ResultDisplay>("RetryOnClick", [](ResultDisplay& d) { d.RetryOnClick(); });
 }
 
-void ResultDisplay::Unbind() {
-    if (StageRun* r = result.Get()) r->OnOutcome.Unsubscribe(token_);
-    token_ = 0;
-    result = nullptr;
-}
-
 void ResultDisplay::Start() {
     if (!stage) {
         engine::Log::Error("ResultDisplay: no stage manager (field \"stage\")");
         return;
     }
-    builtToken_ = stage->OnStageBuilt.Subscribe([this](StageRun&) { UpdateResultManager(); });
-    if (stage->run()) UpdateResultManager();  // built before this overlay started
-}
-
-void ResultDisplay::OnDestroy() {
-    Unbind();
-    if (stage) stage->OnStageBuilt.Unsubscribe(builtToken_);
+    // A stage built before this overlay started is followed at once.
+    runs_ = stage->EachRun(LifeToken(), [this](StageRun&) { UpdateResultManager(); });
 }
 
 void ResultDisplay::UpdateResultManager() {
-    Unbind();
+    outcome_.Reset();
     StageRun* r = stage ? stage->run() : nullptr;
     result = r;
     decided_ = false;
     cleared_ = false;
     delay = ShowDelaySteps;
     if (r)
-        token_ = r->OnOutcome.Subscribe([this](StageOutcome o, FailReason why) {
+        outcome_ = r->OnOutcome.Connect(LifeToken(), [this](StageOutcome o, FailReason why) {
             decided_ = true;
             cleared_ = o == StageOutcome::Cleared;
             if (failText) failText->text = FailReasonText(why);

@@ -28,7 +28,6 @@ public:
 
     void Start() override;
     void FixedUpdate() override;
-    void OnDestroy() override;
     unsigned UsedCallbacks() const override { return kFixedUpdate; }
 
     // Binds to the stage now in the scene and re-arms the countdown; called on every build.
@@ -53,11 +52,9 @@ public:
     int delay = ShowDelaySteps;
 
 private:
-    void Unbind();
     static void Show(engine::GameObject* g, bool on);
 
-    engine::EventToken token_ = 0;
-    engine::EventToken builtToken_ = 0;
+    engine::Subscription runs_, outcome_;
     bool decided_ = false;
     bool cleared_ = false;
     bool nextRequested_ = false;  // "next" waits for the ad manager's callback

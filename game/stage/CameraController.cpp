@@ -19,6 +19,10 @@ void CameraController::Start() {
     startPosition_ = transform().localPosition();
     startRotation_ = transform().localRotation();
     startFoV_ = cam ? cam->fieldOfView : 60;
+    if (stages) runs_ = stages->EachRun(LifeToken(), [this](StageRun& r) {
+        built_ = &r;
+        rebuilt_ = true;
+    });
     if (!cam || !cam2) return;
     engine::Transform& t2 = cam2->transform();
     camDist = t2.position() - transform().position();
@@ -40,11 +44,11 @@ void CameraController::ReturnToStartPose() {
 }
 
 void CameraController::FixedUpdate() {
-    StageRun* now = stages ? stages->run() : nullptr;
-    if (now != run.Get()) {
+    if (rebuilt_) {
         // The stage was rebuilt (or is built for the first time): start over with it.
+        rebuilt_ = false;
         if (count > 0) ReturnToStartPose();
-        run = now;
+        run = built_;
     }
     StageRun* m = run.Get();
     if (!m) return;

@@ -1,7 +1,8 @@
 #pragma once
 // Glides the camera to the close-up pose marked by cam2 once the rope is fixed at a plain
 // pin, then shakes it once. The camera lives in the scene across stages: when the stage is
-// rebuilt it returns to its starting pose and follows the new stage's run.
+// rebuilt it returns to its starting pose and follows the new stage's run from the next
+// physics step.
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "game/app/EngineTypes.h"
@@ -42,6 +43,9 @@ private:
     engine::Quat startRotation_;
     float startFoV_ = 60;
     engine::RoutineHandle shake_;
+    engine::Subscription runs_;
+    engine::WeakRef<StageRun> built_;  // the latest run built, until the next step takes it
+    bool rebuilt_ = false;
 };
 
 }  // namespace game

@@ -37,8 +37,11 @@ void StageManager::Start() {
     BuildStage();
 }
 
-void StageManager::OnDestroy() {
-    if (StageRun* r = run_.Get()) r->OnOutcome.Unsubscribe(outcomeToken_);
+engine::Subscription StageManager::EachRun(const engine::LifeToken& owner, std::function<void(StageRun&)> each) {
+    if (!each) return {};
+    engine::Subscription later = OnStageBuilt.Connect(owner, each);
+    if (StageRun* r = run()) each(*r);
+    return later;
 }
 
 void StageManager::NextStage() {
@@ -67,9 +70,8 @@ int StageManager::LevelToStageDataIndex(int level) const {
 }
 
 void StageManager::DestroyStage() {
-    if (StageRun* r = run_.Get()) r->OnOutcome.Unsubscribe(outcomeToken_);
+    outcome_.Reset();
     run_ = nullptr;
-    outcomeToken_ = 0;
     // At once, so nothing of the old stage is left for the new one to meet.
     if (engine::GameObject* old = stage.Get()) engine::DestroyImmediate(old);
     stage = nullptr;
@@ -107,8 +109,8 @@ void StageManager::BuildStage() {
     if (hintLabel) hintLabel->text = built ? built->hint : std::string();
     if (built) {
         const int level = current;
-        outcomeToken_ = built->OnOutcome.Subscribe(
-            [this, level](StageOutcome o, FailReason) {
+        outcome_ = built->OnOutcome.Connect(
+            LifeToken(), [this, level](StageOutcome o, FailReason) {
                 // The hint is for play; once decided it would only sit under the result panel.
                 if (hintLabel) hintLabel->text.clear();
                 ReportOutcome(level, o);

@@ -6,6 +6,7 @@
 // then stages 2..N repeat. Each new stage's StageRun is handed to OnStageBuilt; the stage
 // manager itself reports every start and outcome to the stage records.
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,6 @@ public:
     static void Reflect(engine::TypeTable<StageManager>& t);
 
     void Start() override;
-    void OnDestroy() override;
     unsigned UsedCallbacks() const override { return 0; }
 
     // Leaves the current level and builds the next one; stores the new level.
@@ -56,6 +56,10 @@ public:
 
     // Raised after every build with the new stage's run.
     engine::Event<StageRun&> OnStageBuilt;
+    // Calls `each` with the run now in the scene, if any, and with every run built later,
+    // while the subscription and the owner (a component's LifeToken()) live.
+    [[nodiscard]] engine::Subscription EachRun(const engine::LifeToken& owner,
+                                               std::function<void(StageRun&)> each);
 
     // Authored.
     std::vector<engine::Template*> listStage;
@@ -73,7 +77,7 @@ private:
     void ReportOutcome(int level, StageOutcome o);
 
     engine::WeakRef<StageRun> run_;
-    engine::EventToken outcomeToken_ = 0;
+    engine::Subscription outcome_;
 };
 
 // Logs every required object a built stage lacks, naming template and object; returns
