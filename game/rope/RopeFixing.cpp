@@ -29,7 +29,7 @@ void RopeFixing::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& g = other.gameObject();
     if (!m || m->isTying() || rotating != Idle || !IsRopeEnd(g)) return;
     if (engine::Transform* p = transform().parent())
-        if (PinMotion* motion = p->gameObject().GetComponent<PinMotion>()) motion->isMoving = false;
+        if (PinMotion* motion = p->gameObject().GetComponent<PinMotion>()) motion->Stop();
     engine::Vec3 pin = transform().position();
     g.transform().SetPosition({pin.x, g.transform().position().y, pin.z});
     if (IsTurntablePin()) {

@@ -13,8 +13,8 @@ void RopeManager::Start() {
     run_ = GetComponentInParent<StageRun>();
     solver = GetComponent<engine::RopeSolver>();
     if (solver)
-        subscription_ = solver->OnCollision.Subscribe(
-            [this](engine::RopeSolver&, const std::vector<engine::RopeContact>& c) { OnCollision(c); });
+        collisions_ = solver->OnCollision.Connect(
+            LifeToken(), [this](engine::RopeSolver&, const std::vector<engine::RopeContact>& c) { OnCollision(c); });
     if (!rope) {
         engine::Log::ErrorF("RopeManager on \"{0}\": no rope", name());
         return;
@@ -33,13 +33,6 @@ void RopeManager::Start() {
     }
     std::erase(cursors, nullptr);
     initLength = rope->restLength();
-}
-
-void RopeManager::OnDestroy() { Unsubscribe(); }
-
-void RopeManager::Unsubscribe() {
-    if (solver && subscription_) solver->OnCollision.Unsubscribe(subscription_);
-    subscription_ = 0;
 }
 
 bool RopeManager::isTorn() const {
@@ -62,24 +55,24 @@ void RopeManager::FixedUpdate() {
     if (!isTorn()) {
         if (r && r->isTying()) {
             float rest = rope->restLength();
-            if (rest > initLength + TightenMargin && rope->CalculateLength() < rest * TightenStretch &&
+            if (rest > initLength + TightenMarginLength && rope->CalculateLength() < rest * TightenStretchRatio &&
                 !cursors.empty()) {
                 size_t n = cursors.size();
-                cursors[0]->ChangeLength(rope->restLength() - TightenStep);
+                cursors[0]->ChangeLength(rope->restLength() - TightenLengthPerStep);
                 for (size_t i = 1; i + 1 < n; ++i)
-                    cursors[i]->ChangeLength(rope->restLength() - TightenStep);
-                cursors[n - 1]->ChangeLength(rope->restLength() - TightenStep);
+                    cursors[i]->ChangeLength(rope->restLength() - TightenLengthPerStep);
+                cursors[n - 1]->ChangeLength(rope->restLength() - TightenLengthPerStep);
             }
         } else {
-            if (rope->CalculateLength() > rope->restLength() * GrowStretch &&
+            if (rope->CalculateLength() > rope->restLength() * GrowStretchRatio &&
                 rope->activeParticleCount() < MaxParticles)
-                ApplyAtEveryCursor(GrowStep);
+                ApplyAtEveryCursor(GrowLengthPerStep);
             float l = rope->CalculateLength(), rest = rope->restLength();
-            if (l < rest * SlackStretch && rest > initLength + SlackMargin) ApplyAtEveryCursor(-ShrinkStep);
+            if (l < rest * SlackStretchRatio && rest > initLength + SlackMarginLength) ApplyAtEveryCursor(-ShrinkLengthPerStep);
         }
         int t = r ? r->tyingTime() : 0;
-        if (ext && t >= ThinFirstStep && t <= ThinLastStep && ext->thicknessScale() > ThinMin)
-            ext->SetThicknessScale(ext->thicknessScale() - ThinStep);
+        if (ext && t >= ThinFirstStep && t <= ThinLastStep && ext->thicknessScale() > ThinMinScale)
+            ext->SetThicknessScale(ext->thicknessScale() - ThinScalePerStep);
     }
     if (ext && initLength > 0) ext->SetTextureScale({ext->textureScale().x, rope->CalculateLength() / initLength});
 }
@@ -109,7 +102,7 @@ void RopeManager::OnCollision(const std::vector<engine::RopeContact>& contacts) 
             if (targets[j] && targets[j]->IsBindDetector(*c)) counts[j] = counts[j] + 1;
     }
     for (size_t j = 0; j < targets.size(); ++j)
-        if (targets[j]) targets[j]->bind = counts[j];
+        if (targets[j]) targets[j]->SetBindContacts(counts[j]);
     if (!blade) TearResistLimit = 0;
 }
 
@@ -123,7 +116,7 @@ int RopeManager::GetActorIndex(int particle) const {
 }
 
 void RopeManager::TearRope(int index) {
-    Unsubscribe();
+    collisions_.Reset();  // reports after the cut are ignored
     if (mat) rope->SetCollisionMaterial(mat);
     rope->Tear(index);
     rope->RebuildConstraints();

@@ -16,20 +16,22 @@ class TargetScaler;
 
 class RopeManager : public engine::Component {
 public:
+    // Lengths are world units of rest length, changed once per physics step; ratios compare
+    // the drawn length with the rest length.
     static constexpr int MaxParticles = 480;
-    static constexpr float GrowStretch = 1.17f;
-    static constexpr float GrowStep = 0.02f;
-    static constexpr float SlackStretch = 1.1f;
-    static constexpr float SlackMargin = 0.8f;
-    static constexpr float ShrinkStep = 0.1f;
-    static constexpr float TightenMargin = 1.6f;
-    static constexpr float TightenStretch = 1.4f;
-    static constexpr float TightenStep = 0.12f;
+    static constexpr float GrowStretchRatio = 1.17f;
+    static constexpr float GrowLengthPerStep = 0.02f;
+    static constexpr float SlackStretchRatio = 1.1f;
+    static constexpr float SlackMarginLength = 0.8f;
+    static constexpr float ShrinkLengthPerStep = 0.1f;
+    static constexpr float TightenMarginLength = 1.6f;
+    static constexpr float TightenStretchRatio = 1.4f;
+    static constexpr float TightenLengthPerStep = 0.12f;
     static constexpr int ThinFirstStep = 61;
     static constexpr int ThinLastStep = 84;
-    static constexpr float ThinMin = 0.7f;
-    static constexpr float ThinStep = 0.023f;
-    static constexpr int BladeReportsToCut = 3;
+    static constexpr float ThinMinScale = 0.7f;  // of the tube's authored thickness
+    static constexpr float ThinScalePerStep = 0.023f;
+    static constexpr int BladeReportsToCut = 3;  // consecutive collision reports
 
     static void Reflect(engine::TypeTable<RopeManager>& t) {
         t.Field("rope", &RopeManager::rope);
@@ -38,7 +40,6 @@ public:
 
     void Start() override;
     void FixedUpdate() override;
-    void OnDestroy() override;
     // Right after the stage run counts its step, so a cut found in the previous step's
     // report takes effect before any other piece reads the rope.
     int ExecutionOrder() const override { return -10; }
@@ -68,10 +69,9 @@ private:
     int GetActorIndex(int particle) const;
     void TearRope(int index);
     void ApplyAtEveryCursor(float d);
-    void Unsubscribe();
 
     engine::WeakRef<StageRun> run_;
-    engine::EventToken subscription_ = 0;
+    engine::Subscription collisions_;
     int pendingCut_ = -1;
     bool tornWithoutRun_ = false;  // a rope used outside any stage
 };

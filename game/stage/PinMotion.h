@@ -17,6 +17,8 @@ public:
     void Start() override { initPos = transform().localPosition(); }
     void Update() override;
     unsigned UsedCallbacks() const override { return kUpdate; }
+    // The pin caught the rope: it stays where it is from now on.
+    void Stop() { isMoving = false; }
 
     bool isMoving = true;
     float moveX = 0;

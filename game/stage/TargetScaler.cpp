@@ -47,7 +47,7 @@ void TargetScaler::FixedUpdate() {
     const bool torn = m->isTorn();
     const bool held = range && range->activeSelf();
 
-    if (m->isTying() && (T > ReleaseAfter || !m->lastTying()) && held && !torn) {
+    if (m->isTying() && (T > ReleaseAfterSteps || !m->lastTying()) && held && !torn) {
         SetKinematic(false);
         range->SetActive(false);
     }
@@ -55,25 +55,25 @@ void TargetScaler::FixedUpdate() {
         SetKinematic(true);
         if (!torn && range) range->SetActive(true);
     }
-    if (T >= FrictionlessFrom && T <= FrictionlessTo && !torn) SetRootMaterial(noFricMat);
-    if (T >= FrictionBackFrom && isDead) SetRootMaterial(fricMat);
-    if (T >= FreezeDeadFrom && isDead) SetKinematic(true);
+    if (T >= FrictionlessFromStep && T <= FrictionlessToStep && !torn) SetRootMaterial(noFricMat);
+    if (T >= FrictionBackFromStep && isDead) SetRootMaterial(fricMat);
+    if (T >= FreezeDeadFromStep && isDead) SetKinematic(true);
 
-    if (!isDead && range && !range->activeSelf() && T >= RestTestFrom) {
+    if (!isDead && range && !range->activeSelf() && T >= RestTestFromStep) {
         engine::Vec3 pos = transform().position();
         if (!m->decided() && m->isTying() && !torn &&
-            engine::Distance(prevPos, pos) < RestDistance) {
-            if (bind >= BindToKill) {
+            engine::Distance(prevPos, pos) < RestDistancePerStep) {
+            if (bind >= BindContactsToKill) {
                 if (lower && upper) {
                     engine::Vec3 l = lower->localScale(), u = upper->localScale();
-                    if (l.y > SqueezeUntil) {
+                    if (l.y > SqueezeUntilScaleY) {
                         lower->SetLocalScale({l.x, l.y * 0.99f, l.z * 0.99f});
                         upper->SetLocalScale({u.x, u.y * 1.01f, u.z * 1.01f});
                     } else if (!ps || ps->isStopped()) {
                         Die();
                     }
                 }
-            } else if (T >= GiveUpFrom) {
+            } else if (T >= GiveUpFromStep) {
                 m->TargetGaveUp(*this);
             }
         }
@@ -81,12 +81,12 @@ void TargetScaler::FixedUpdate() {
     }
 
     if (isJumping) {
-        if (transform().localPosition().y < JumpFloor) {
+        if (transform().localPosition().y < JumpFloorY) {
             isJumping = false;
             SetKinematic(false);
         } else {
             transform().Translate(jumpVec);
-            jumpVec.y -= JumpFall;
+            jumpVec.y -= JumpFallPerStep;
         }
     }
 }
@@ -100,7 +100,7 @@ void TargetScaler::Die() {
     if (ps) ps->Play();
     if (engine::Animator* a = GetComponent<engine::Animator>()) a->Play("Tied");
     isJumping = true;
-    jumpVec = {0, JumpStart, 0};
+    jumpVec = {0, JumpStartPerStep, 0};
     SetKinematic(true);
     if (StageRun* r = run.Get()) r->TargetKnockedOut(*this);
 }

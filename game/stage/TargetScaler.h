@@ -13,19 +13,20 @@ class StageRun;
 
 class TargetScaler : public engine::Component {
 public:
-    static constexpr int ReleaseAfter = 20;
-    static constexpr int FrictionlessFrom = 26;
-    static constexpr int FrictionlessTo = 59;
-    static constexpr int RestTestFrom = 61;
-    static constexpr int FrictionBackFrom = 71;
-    static constexpr int FreezeDeadFrom = 101;
-    static constexpr int GiveUpFrom = 121;
-    static constexpr int BindToKill = 8;
-    static constexpr float RestDistance = 0.013f;
-    static constexpr float SqueezeUntil = 0.85f;
-    static constexpr float JumpStart = 0.08f;
-    static constexpr float JumpFall = 0.008f;
-    static constexpr float JumpFloor = 14.43f;
+    // The timeline counts physics steps at a plain pin (StageRun::tyingTime).
+    static constexpr int ReleaseAfterSteps = 20;
+    static constexpr int FrictionlessFromStep = 26;
+    static constexpr int FrictionlessToStep = 59;
+    static constexpr int RestTestFromStep = 61;
+    static constexpr int FrictionBackFromStep = 71;
+    static constexpr int FreezeDeadFromStep = 101;
+    static constexpr int GiveUpFromStep = 121;
+    static constexpr int BindContactsToKill = 8;       // rope contacts in one report
+    static constexpr float RestDistancePerStep = 0.013f;  // world units: resting moves less
+    static constexpr float SqueezeUntilScaleY = 0.85f;    // the lower body's local scale
+    static constexpr float JumpStartPerStep = 0.08f;      // local units up, the first step
+    static constexpr float JumpFallPerStep = 0.008f;      // less each step after
+    static constexpr float JumpFloorY = 14.43f;           // local height where the jump ends
 
     static void Reflect(engine::TypeTable<TargetScaler>& t) {
         t.Field("lower", &TargetScaler::lower);
@@ -46,6 +47,8 @@ public:
 
     // The collider the rope touches when it is wrapped round this target.
     bool IsBindDetector(const engine::Collider& c) const { return bindDetector && &c == bindDetector; }
+    // How many of the rope's contacts in the latest report touch the bind detector.
+    void SetBindContacts(int contacts) { bind = contacts; }
 
     engine::ParticleSystem* ps = nullptr;
     engine::Transform* lower = nullptr;
