@@ -206,32 +206,28 @@ RoutineHandle SchedulingExtensions::DoOnEveryFixedUpdate(engine::Component& host
     return Start(host, DoOnEveryFixedUpdateRoutine(std::move(update)));
 }
 
-RoutineHandle SchedulingExtensions::DoOnEveryUpdate(engine::Component& host, float seconds, ElapsedAction update,
-                                                    Action finish) {
+namespace {
+RoutineHandle EveryForOn(engine::Component& host, Pass pass, float seconds, ElapsedAction update, Action finish) {
     if (seconds <= 0) {
         if (finish) finish();
         return {};
     }
-    if (!update) return DoAfterSeconds(host, seconds, std::move(finish));
-    return Start(host, EveryFor(Pass::Frame, seconds, std::move(update), std::move(finish)));
+    if (!update) return AfterSecondsOn(host, seconds, pass, std::move(finish));
+    return Start(host, EveryFor(pass, seconds, std::move(update), std::move(finish)));
+}
+}  // namespace
+
+RoutineHandle SchedulingExtensions::DoOnEveryUpdate(engine::Component& host, float seconds, ElapsedAction update,
+                                                    Action finish) {
+    return EveryForOn(host, Pass::Frame, seconds, std::move(update), std::move(finish));
 }
 RoutineHandle SchedulingExtensions::DoOnEveryEndOfFrame(engine::Component& host, float seconds, ElapsedAction update,
                                                         Action finish) {
-    if (seconds <= 0) {
-        if (finish) finish();
-        return {};
-    }
-    if (!update) return DoAfterSecondsOnEndOfFrame(host, seconds, std::move(finish));
-    return Start(host, EveryFor(Pass::EndOfFrame, seconds, std::move(update), std::move(finish)));
+    return EveryForOn(host, Pass::EndOfFrame, seconds, std::move(update), std::move(finish));
 }
 RoutineHandle SchedulingExtensions::DoOnEveryFixedUpdate(engine::Component& host, float seconds, ElapsedAction update,
                                                          Action finish) {
-    if (seconds <= 0) {
-        if (finish) finish();
-        return {};
-    }
-    if (!update) return DoAfterSecondsOnFixedUpdate(host, seconds, std::move(finish));
-    return Start(host, EveryFor(Pass::Fixed, seconds, std::move(update), std::move(finish)));
+    return EveryForOn(host, Pass::Fixed, seconds, std::move(update), std::move(finish));
 }
 
 RoutineHandle SchedulingExtensions::DoRepeatedlyOnUpdateInSeconds(engine::Component& host, float seconds,
