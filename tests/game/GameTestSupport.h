@@ -24,7 +24,7 @@ protected:
         EngineTest::SetUp();
         RegisterGameTypes();
         // Stage-flow cases move on at "next" at once: ads are off here (the ad flow has its
-        // own tests, tests/game/NextWithAdTest.cpp).
+        // own tests, tests/game/screens/NextWithAdTest.cpp).
         engine::Resources::SetOverride("Settings/AdManager", R"({"isAvailable": false})");
     }
     // Registers a template built from JSON text under a resource path.

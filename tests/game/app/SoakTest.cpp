@@ -1,7 +1,7 @@
 // A short unattended run of random play: every stage ends (cleared, failed or timed out and
 // retried), the rope stays finite, and no file descriptor is left open per stage. The long
 // run with memory figures is tools/soak.
-#include "GameTestSupport.h"
+#include "tests/game/GameTestSupport.h"
 #include "engine/core/Files.h"
 #include "game/app/Soak.h"
 
