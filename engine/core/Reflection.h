@@ -434,6 +434,34 @@ public:
         return FieldBuilder(info_.fields.back());
     }
 
+    // A member reached through a function instead of a member pointer (an element of a
+    // table the type keeps): read from and written to JSON like a field of type M.
+    template <class M>
+    FieldBuilder FieldVia(std::string name, std::function<M&(T&)> access) {
+        FieldInfo f;
+        f.name = name;
+        f.read = [access, name](void* o, const Json& j, ReadContext& c) {
+            ReadContext::Scope s(c, name);
+            JsonTraits<M>::Read(j, access(*static_cast<T*>(o)), c);
+        };
+        if constexpr (IsReferenceType<M>::value) {
+            f.isReference = true;
+        } else {
+            f.write = [access](const void* o, Json& out) {
+                JsonTraits<M>::Write(access(*const_cast<T*>(static_cast<const T*>(o))), out);
+            };
+        }
+        f.type = &typeid(M);
+        if constexpr (std::is_copy_assignable_v<M>) {
+            f.get = [access](const void* o, void* out) {
+                *static_cast<M*>(out) = access(*const_cast<T*>(static_cast<const T*>(o)));
+            };
+            f.set = [access](void* o, const void* in) { access(*static_cast<T*>(o)) = *static_cast<const M*>(in); };
+        }
+        info_.fields.push_back(std::move(f));
+        return FieldBuilder(info_.fields.back());
+    }
+
     // An accessor pair (a property): typed access only; content and record JSON skip it.
     // Without a setter the property is read-only and its set is absent.
     template <class M>

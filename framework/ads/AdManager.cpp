@@ -17,37 +17,21 @@
 
 namespace zk {
 
-namespace {
-void SetIds(AdMediation& m, const char* banner, const char* interstitial, const char* rewarded) {
-    m.BannerId = banner;
-    m.InterstitialId = interstitial;
-    m.RewardedVideoId = rewarded;
-}
-}  // namespace
-
-AdManager::AdManager() {
-    // Published test and demo ad units of the networks (build settings).
-    SetIds(DemoMopubAdIdsForAndroid, "b195f8dd8ded45fe847ad89ed1d016da", "24534e1901884e398f1253216226017e",
-           "920b6145fb1546cf8b5cf2ac34638bb7");
-    SetIds(DemoMopubAdIdsForIos, "0ac59b0996d947309c33f59d6676399f", "4f117153f5c24fa6a3a92b818a5eb630",
-           "8f000bd5e00246de9c789eed39ff6096");
-    SetIds(TestMopubAdIdsForAndroid, "c9c2ea9a8e1249b68496978b072d2fd2", "c3a0ef5c9a8b4bd5a8d2b3b1b2a2c5c3",
-           "e2a7ce0f9d9b4c4f8c5c8a2a4a3c1e4d");
-    SetIds(TestMopubAdIdsForIos, "2aae44d2ab91424d9850870af33e5af7", "3aba0056add211e281c11231392559e4",
-           "b5a1d2c3e4f5a6b7c8d9e0f1a2b3c4d5");
-    SetIds(TestMaxAdIdsForAndroid, "a1b2c3d4e5f60718", "b2c3d4e5f6071829", "c3d4e5f60718293a");
-    SetIds(TestMaxAdIdsForIos, "d4e5f60718293a4b", "e5f60718293a4b5c", "f60718293a4b5c6d");
-    TestIronsourceAdIdsForAndroid.IronsourceAppKey = "85460dcd";
-    TestIronsourceAdIdsForIos.IronsourceAppKey = "8545d445";
-    SetIds(TestAdmobAdIdsForAndroid, "ca-app-pub-3940256099942544/6300978111",
-           "ca-app-pub-3940256099942544/1033173712", "ca-app-pub-3940256099942544/5224354917");
-    SetIds(TestAdmobAdIdsForIos, "ca-app-pub-3940256099942544/2934735716", "ca-app-pub-3940256099942544/4411468910",
-           "ca-app-pub-3940256099942544/1712485313");
-}
+AdManager::AdManager() = default;
 
 AdManager::~AdManager() {
     life.End();
     subscriptions.clear();
+}
+
+template <class M>
+void AdManager::ReflectIds(engine::TypeTable<AdManager>& t, AdMediationType type, const char* label) {
+    for (engine::RuntimePlatform platform : AdIdTable::Platforms) {
+        auto field = t.FieldVia<M>(AdIdTable::AssetKey(type, platform), [type, platform](AdManager& m) -> M& {
+            return static_cast<M&>(m.ids.At(AdIdUse::Authored, type, platform));
+        });
+        if (platform == AdIdTable::Platforms[0]) field.Attr("Label", label);
+    }
 }
 
 void AdManager::Reflect(engine::TypeTable<AdManager>& t) {
@@ -55,14 +39,10 @@ void AdManager::Reflect(engine::TypeTable<AdManager>& t) {
     t.Field("intervalToRerequest", &AdManager::intervalToRerequest);
     t.Field("setsDefaultConditions", &AdManager::setsDefaultConditions);
     t.Field("mediationType", &AdManager::mediationType);
-    t.Field("mopubAdIdsForAndroid", &AdManager::mopubAdIdsForAndroid).Attr("Label", "MoPub");
-    t.Field("mopubAdIdsForIos", &AdManager::mopubAdIdsForIos);
-    t.Field("maxAdIdsForAndroid", &AdManager::maxAdIdsForAndroid).Attr("Label", "Max");
-    t.Field("maxAdIdsForIos", &AdManager::maxAdIdsForIos);
-    t.Field("ironsourceAdIdsForAndroid", &AdManager::ironsourceAdIdsForAndroid).Attr("Label", "ironSource");
-    t.Field("ironsourceAdIdsForIos", &AdManager::ironsourceAdIdsForIos);
-    t.Field("admobAdIdsForAndroid", &AdManager::admobAdIdsForAndroid).Attr("Label", "AdMob");
-    t.Field("admobAdIdsForIos", &AdManager::admobAdIdsForIos);
+    ReflectIds<MopubAdMediation>(t, AdMediationType::MopubWaterfall, "MoPub");
+    ReflectIds<ApplovinAdMediation>(t, AdMediationType::ApplovinMax, "Max");
+    ReflectIds<IronsourceAdMediation>(t, AdMediationType::IronsouceWaterfall, "ironSource");
+    ReflectIds<AdmobAdMediation>(t, AdMediationType::AdmobOpenbidding, "AdMob");
     t.Field("usesBanner", &AdManager::usesBanner).Attr("Label", "Banner");
     t.Field("showsBannerOnOpen", &AdManager::showsBannerOnOpen);
     t.Field("bannerPosition", &AdManager::bannerPosition);
@@ -102,13 +82,7 @@ engine::RuntimePlatform AdManager::RecordPlatform() {
 }
 
 std::vector<AdMediation*> AdManager::Candidates() {
-    const bool demo = engine::Application::isDevelopmentBuild() && modeInDevelopmentBuild == AdMode::Demo;
-    if (demo)
-        return {&DemoMopubAdIdsForAndroid,      &DemoMopubAdIdsForIos,       &TestMaxAdIdsForAndroid,
-                &TestMaxAdIdsForIos,            &TestIronsourceAdIdsForAndroid, &TestIronsourceAdIdsForIos,
-                &TestAdmobAdIdsForAndroid,      &TestAdmobAdIdsForIos};
-    return {&mopubAdIdsForAndroid,      &mopubAdIdsForIos,      &maxAdIdsForAndroid,   &maxAdIdsForIos,
-            &ironsourceAdIdsForAndroid, &ironsourceAdIdsForIos, &admobAdIdsForAndroid, &admobAdIdsForIos};
+    return ids.Candidates(engine::Application::isDevelopmentBuild() && modeInDevelopmentBuild == AdMode::Demo);
 }
 
 void AdManager::FollowConsent() {

@@ -23,6 +23,7 @@
 #include "engine/core/LifeGuard.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Object.h"
+#include "framework/ads/AdIdTable.h"
 #include "framework/ads/AdMediations.h"
 #include "framework/conditions/Condition.h"
 #include "framework/core/SerializableTimeSpan.h"
@@ -32,9 +33,38 @@ namespace zk {
 
 class BannerBackground;
 
-class AdManager final : public SettingsObject<AdManager> {
+// What the settings asset authors (Settings/AdManager), apart from the manager's run-time
+// state: the manager reads these, nothing at run time writes them.
+class AdManagerSettings {
 public:
     enum class AdMode : int32_t { Demo = 0, SameAsRelease = 1 };
+    static constexpr const char* DemoAdmobAppIdForAndroid = "ca-app-pub-3940256099942544~3347511713";
+    static constexpr const char* DemoAdmobAppIdForIos = "ca-app-pub-3940256099942544~1458002511";
+
+protected:
+    bool isAvailable = true;
+    SerializableTimeSpan intervalToRerequest = SerializableTimeSpan::CreateFromTotalSeconds(1);
+    bool setsDefaultConditions = true;
+    AdMediationType mediationType = AdMediationType::ApplovinMax;
+    // The authored id records and the networks' published ones, by (mediation, platform).
+    AdIdTable ids;
+    bool usesBanner = true;
+    bool showsBannerOnOpen = true;
+    AdPosition bannerPosition = AdPosition::BottomCenter;
+    engine::Template* bannerBackgroundTemplate = nullptr;
+    engine::Color bannerBackgroundColor = engine::Color::White();
+    bool usesInterstitial = true;
+    bool usesRewardBasedVideo = true;
+    std::string admobAppIdForAndroid = DemoAdmobAppIdForAndroid;
+    std::string admobAppIdForIos = DemoAdmobAppIdForIos;
+    bool showsDebugLog = false;
+    AdMode modeInDevelopmentBuild = AdMode::Demo;
+    engine::Template* dummyInsterstitialAdsTemplate = nullptr;
+    std::string appLovinSdkKey;  // a build setting, kept in the asset
+};
+
+class AdManager final : public SettingsObject<AdManager>, public AdManagerSettings {
+public:
     enum class Error : int32_t {
         None = 0,
         NotAvailable = 1,
@@ -69,8 +99,6 @@ public:
     // Real seconds after a rewarded ad closed in which its reward still counts: networks
     // report the reward before or after the close, in no fixed order.
     static constexpr float RewardGraceSeconds = 1.0f;
-    static constexpr const char* DemoAdmobAppIdForAndroid = "ca-app-pub-3940256099942544~3347511713";
-    static constexpr const char* DemoAdmobAppIdForIos = "ca-app-pub-3940256099942544~1458002511";
 
     AdManager();
     ~AdManager() override;
@@ -168,45 +196,11 @@ private:
     void FinishRewardedShow(uint64_t show);
     void SubscribeTo(AdMediation& m);
     bool ConsentDecided() const;
+    // Reflects the asset's two records of one mediation ("<prefix>AdIdsForAndroid", "...ForIos").
+    template <class M>
+    static void ReflectIds(engine::TypeTable<AdManager>& t, AdMediationType type, const char* label);
 
-    // ---- serialised settings ----
-    bool isAvailable = true;
-    SerializableTimeSpan intervalToRerequest = SerializableTimeSpan::CreateFromTotalSeconds(1);
-    bool setsDefaultConditions = true;
-    AdMediationType mediationType = AdMediationType::ApplovinMax;
-    MopubAdMediation mopubAdIdsForAndroid{engine::RuntimePlatform::Android};
-    MopubAdMediation mopubAdIdsForIos{engine::RuntimePlatform::IPhonePlayer};
-    ApplovinAdMediation maxAdIdsForAndroid{engine::RuntimePlatform::Android};
-    ApplovinAdMediation maxAdIdsForIos{engine::RuntimePlatform::IPhonePlayer};
-    IronsourceAdMediation ironsourceAdIdsForAndroid{engine::RuntimePlatform::Android};
-    IronsourceAdMediation ironsourceAdIdsForIos{engine::RuntimePlatform::IPhonePlayer};
-    AdmobAdMediation admobAdIdsForAndroid{engine::RuntimePlatform::Android};
-    AdmobAdMediation admobAdIdsForIos{engine::RuntimePlatform::IPhonePlayer};
-    bool usesBanner = true;
-    bool showsBannerOnOpen = true;
-    AdPosition bannerPosition = AdPosition::BottomCenter;
-    engine::Template* bannerBackgroundTemplate = nullptr;
-    engine::Color bannerBackgroundColor = engine::Color::White();
-    bool usesInterstitial = true;
-    bool usesRewardBasedVideo = true;
-    std::string admobAppIdForAndroid = DemoAdmobAppIdForAndroid;
-    std::string admobAppIdForIos = DemoAdmobAppIdForIos;
-    bool showsDebugLog = false;
-    AdMode modeInDevelopmentBuild = AdMode::Demo;
-    engine::Template* dummyInsterstitialAdsTemplate = nullptr;
-    std::string appLovinSdkKey;  // a build setting, kept in the asset
-
-    // ---- built-in demo and test records ----
-    MopubAdMediation DemoMopubAdIdsForAndroid{engine::RuntimePlatform::Android};
-    MopubAdMediation DemoMopubAdIdsForIos{engine::RuntimePlatform::IPhonePlayer};
-    MopubAdMediation TestMopubAdIdsForAndroid{engine::RuntimePlatform::Android};
-    MopubAdMediation TestMopubAdIdsForIos{engine::RuntimePlatform::IPhonePlayer};
-    ApplovinAdMediation TestMaxAdIdsForAndroid{engine::RuntimePlatform::Android};
-    ApplovinAdMediation TestMaxAdIdsForIos{engine::RuntimePlatform::IPhonePlayer};
-    IronsourceAdMediation TestIronsourceAdIdsForAndroid{engine::RuntimePlatform::Android};
-    IronsourceAdMediation TestIronsourceAdIdsForIos{engine::RuntimePlatform::IPhonePlayer};
-    AdmobAdMediation TestAdmobAdIdsForAndroid{engine::RuntimePlatform::Android};
-    AdmobAdMediation TestAdmobAdIdsForIos{engine::RuntimePlatform::IPhonePlayer};
+    // The record used when no id record matches.
     UnexpectedAdMediaiton UnexpectedAdIds;
 
     // ---- run time ----

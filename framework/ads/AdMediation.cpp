@@ -63,46 +63,42 @@ void AdMediation::EmitBannerFailedEvent(const std::string& unitId, const std::st
     DestroyBanner();
     OnBannerFailed(unitId, error);
 }
-void AdMediation::EmitInterstitialLoadedEvent(const std::string& unitId) {
-    isInterstitialLoaded = true;
-    OnInterstitialLoaded(unitId);
+void AdMediation::EmitInterstitialLoadedEvent(const std::string& id) {
+    interstitial.Loaded();
+    OnInterstitialLoaded(id);
 }
-void AdMediation::EmitInterstitialShownEvent(const std::string& unitId) {
-    isInterstitialShown = true;
-    OnInterstitialShown(unitId);
+void AdMediation::EmitInterstitialShownEvent(const std::string& id) {
+    interstitial.Shown();
+    OnInterstitialShown(id);
 }
-void AdMediation::EmitInterstitialClickedEvent(const std::string& unitId) { OnInterstitialClicked(unitId); }
-void AdMediation::EmitInterstitialHiddenEvent(const std::string& unitId) {
-    isInterstitialLoaded = false;
-    isInterstitialShown = false;
-    OnInterstitialHidden(unitId);
+void AdMediation::EmitInterstitialClickedEvent(const std::string& id) { OnInterstitialClicked(id); }
+void AdMediation::EmitInterstitialHiddenEvent(const std::string& id) {
+    interstitial.Ended();
+    OnInterstitialHidden(id);
 }
-void AdMediation::EmitInterstitialFailedEvent(const std::string& unitId, const std::string& error) {
-    isInterstitialLoaded = false;
-    isInterstitialShown = false;
-    OnInterstitialFalied(unitId, error);
+void AdMediation::EmitInterstitialFailedEvent(const std::string& id, const std::string& error) {
+    interstitial.Ended();
+    OnInterstitialFalied(id, error);
 }
-void AdMediation::EmitRewardedAdLoadedEvent(const std::string& unitId) {
-    isRewardedAdLoaded = true;
-    OnRewardedAdLoaded(unitId);
+void AdMediation::EmitRewardedAdLoadedEvent(const std::string& id) {
+    rewarded.Loaded();
+    OnRewardedAdLoaded(id);
 }
-void AdMediation::EmitRewardedAdShownEvent(const std::string& unitId) {
-    isRewardedAdShown = true;
-    OnRewardedAdShown(unitId);
+void AdMediation::EmitRewardedAdShownEvent(const std::string& id) {
+    rewarded.Shown();
+    OnRewardedAdShown(id);
 }
-void AdMediation::EmitRewardedAdClickedEvent(const std::string& unitId) { OnRewardedAdClicked(unitId); }
-void AdMediation::EmitRewardedAdHiddenEvent(const std::string& unitId) {
-    isRewardedAdLoaded = false;
-    isRewardedAdShown = false;
-    OnRewardedAdHidden(unitId);
+void AdMediation::EmitRewardedAdClickedEvent(const std::string& id) { OnRewardedAdClicked(id); }
+void AdMediation::EmitRewardedAdHiddenEvent(const std::string& id) {
+    rewarded.Ended();
+    OnRewardedAdHidden(id);
 }
-void AdMediation::EmitRewardedAdReceivedRewardEvent(const std::string& unitId, const AdReward& reward) {
-    OnRewardedAdReceivedReward(unitId, reward);
+void AdMediation::EmitRewardedAdReceivedRewardEvent(const std::string& id, const AdReward& reward) {
+    OnRewardedAdReceivedReward(id, reward);
 }
-void AdMediation::EmitRewardedAdFailedEvent(const std::string& unitId, const std::string& error) {
-    isRewardedAdLoaded = false;
-    isRewardedAdShown = false;
-    OnRewardedAdFailed(unitId, error);
+void AdMediation::EmitRewardedAdFailedEvent(const std::string& id, const std::string& error) {
+    rewarded.Ended();
+    OnRewardedAdFailed(id, error);
 }
 
 }  // namespace zk

@@ -17,6 +17,27 @@
 
 namespace zk {
 
+// The loaded and shown flags of one full-screen kind (interstitial or rewarded): both kinds'
+// reports move them the same way. Atomic, so a flag written on the SDK's thread is seen on
+// the main thread.
+struct FullScreenState {
+    std::atomic<bool> loaded{false};
+    std::atomic<bool> shown{false};
+
+    void Loaded() { loaded = true; }
+    void Shown() { shown = true; }
+    // On screen: the loaded ad is used up.
+    void Showing() {
+        loaded = false;
+        shown = true;
+    }
+    // Hidden or failed.
+    void Ended() {
+        loaded = false;
+        shown = false;
+    }
+};
+
 class AdMediation {
 public:
     using OnLoadedHandler = engine::Event<std::string>;
@@ -41,10 +62,10 @@ public:
     bool IsBannerLoaded() const { return isBannerLoaded; }
     bool IsBannerShown() const { return isBannerShown; }
     bool ShouldShowPlumvexBannerBackground() const { return shouldShowPlumvexBannerBackground; }
-    bool IsInterstitialLoaded() const { return isInterstitialLoaded; }
-    bool IsInterstitialShown() const { return isInterstitialShown; }
-    bool IsRewardedAdLoaded() const { return isRewardedAdLoaded; }
-    bool IsRewardedAdShown() const { return isRewardedAdShown; }
+    bool IsInterstitialLoaded() const { return interstitial.loaded; }
+    bool IsInterstitialShown() const { return interstitial.shown; }
+    bool IsRewardedAdLoaded() const { return rewarded.loaded; }
+    bool IsRewardedAdShown() const { return rewarded.shown; }
 
     OnLoadedHandler OnBannerLoaded;
     OnClickedHandler OnBannerClicked;
@@ -117,10 +138,8 @@ protected:
     std::atomic<bool> isBannerLoaded{false};
     std::atomic<bool> isBannerShown{false};
     std::atomic<bool> shouldShowPlumvexBannerBackground{false};
-    std::atomic<bool> isInterstitialLoaded{false};
-    std::atomic<bool> isInterstitialShown{false};
-    std::atomic<bool> isRewardedAdLoaded{false};
-    std::atomic<bool> isRewardedAdShown{false};
+    FullScreenState interstitial;
+    FullScreenState rewarded;
 };
 
 }  // namespace zk

@@ -159,43 +159,39 @@ void DummyAdMediation::HideBanner() {
     isBannerShown = false;
 }
 void DummyAdMediation::LoadInterstitial() {
-    isInterstitialLoaded = true;
+    interstitial.Loaded();
     OnInterstitialLoaded(InterstitialId);
 }
 void DummyAdMediation::ShowInterstitial() {
     if (DummyAds* d = dummy.Get()) d->Show(DummyAds::AdType::Interstitial);
-    isInterstitialLoaded = false;
-    isInterstitialShown = true;
+    interstitial.Showing();
     OnInterstitialShown(InterstitialId);
 }
 // Hosted by the application-status singleton, which survives scene loads, and timed on the
 // real clock, so neither a scene change nor a paused game loses the close.
 void DummyAdMediation::HideInterstitial(float delay) {
     SchedulingExtensions::DoAfterSecondsRealtime(*ApplicationStatusDetector::Instance(), delay, [this] {
-        isInterstitialShown = false;
+        interstitial.shown = false;
         if (DummyAds* d = dummy.Get()) d->Hide(DummyAds::AdType::Interstitial);
-        isInterstitialLoaded = false;
-        isInterstitialShown = false;
+        interstitial.Ended();
         OnInterstitialHidden(InterstitialId);
     });
 }
 void DummyAdMediation::LoadRewardedAd() {
-    isRewardedAdLoaded = true;
+    rewarded.Loaded();
     OnRewardedAdLoaded(RewardedVideoId);
 }
 void DummyAdMediation::ShowRewardedAd() {
     if (DummyAds* d = dummy.Get()) d->Show(DummyAds::AdType::Rewarded);
-    isRewardedAdLoaded = false;
-    isRewardedAdShown = true;
+    rewarded.Showing();
     OnRewardedAdShown(RewardedVideoId);
 }
 void DummyAdMediation::HideRewardedAd(float delay, AdReward reward) {
     SchedulingExtensions::DoAfterSecondsRealtime(*ApplicationStatusDetector::Instance(), delay, [this, reward] {
-        isRewardedAdShown = false;
+        rewarded.shown = false;
         if (DummyAds* d = dummy.Get()) d->Hide(DummyAds::AdType::Rewarded);
         OnRewardedAdReceivedReward(RewardedVideoId, reward);
-        isRewardedAdLoaded = false;
-        isRewardedAdShown = false;
+        rewarded.Ended();
         OnRewardedAdHidden(RewardedVideoId);
     });
 }

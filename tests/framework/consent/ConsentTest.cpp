@@ -104,6 +104,21 @@ TEST_F(ConsentTest, OutsideSensitiveRegionsNothingIsAskedAndTheRecordSaysSo) {
     EXPECT_EQ(PlayerPrefs::GetInt("ApplovinSensitivity", 0), -1);
 }
 
+// The services the flow gates hear its decision once, however often the types were registered.
+TEST_F(ConsentTest, RegisteringTheTypesAgainDoesNotStartTheGatedServicesTwice) {
+    RegisterTypes();
+    RegisterTypes();
+    MaxReports(D::DoesNotApply);
+    ConsentManager::Instance();
+    Pump();
+    Pump();
+    EXPECT_TRUE(AdsStarted());
+    int analyticsStarts = 0;
+    for (const auto& e : Log::Captured()) analyticsStarts += e.text == "Initizalize AnalyticsServices." ? 1 : 0;
+    EXPECT_EQ(analyticsStarts, 1);
+    EXPECT_EQ(CallCount("InitializeSdk"), 1);
+}
+
 TEST_F(ConsentTest, AnUnknownDialogStateCountsAsInsensitiveAndIsStoredSoAdsCanRun) {
     MaxReports(D::Unknown);
     ConsentManager::Instance();
