@@ -28,6 +28,7 @@ const char* ToString(HttpError e) {
         case HttpError::Connection: return "Connection";
         case HttpError::Tls: return "Tls";
         case HttpError::TooManyRedirects: return "TooManyRedirects";
+        case HttpError::InsecureRedirect: return "InsecureRedirect";
         case HttpError::TooLarge: return "TooLarge";
         case HttpError::Cancelled: return "Cancelled";
         case HttpError::Other: return "Other";
@@ -272,6 +273,7 @@ HttpResponse Perform(const HttpRequest& request, const std::string& caFile, Cont
         return res;
     }
     CURL* h = curl.get();
+    const bool https = url.rfind("https://", 0) == 0;
     Transfer t{&request, &res, &control};
     char errbuf[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
@@ -284,7 +286,8 @@ HttpResponse Perform(const HttpRequest& request, const std::string& caFile, Cont
     Curl().curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
     Curl().curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for timeouts
     Curl().curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    Curl().curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Once a request is https, a redirect may not take its answer to plain HTTP.
+    Curl().curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
     Curl().curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     Curl().curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, request.maxRedirects)));
     Curl().curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -312,8 +315,18 @@ HttpResponse Perform(const HttpRequest& request, const std::string& caFile, Cont
     char* effective = nullptr;
     if (Curl().curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         res.effectiveUrl = effective;
-    if (code == CURLE_OK) {
+    // Checked on what libcurl says it fetched, not only on the options it was given.
+    const bool downgraded = https && code == CURLE_OK && res.effectiveUrl.rfind("https://", 0) != 0;
+    if (code == CURLE_OK && !downgraded) {
         res.status = status;
+        return res;
+    }
+    // https itself is spoken: for an https request only a redirect can meet another scheme.
+    if (downgraded || (https && code == CURLE_UNSUPPORTED_PROTOCOL)) {
+        res.error = HttpError::InsecureRedirect;
+        res.errorText = "an https request was redirected to an address that is not https; its answer is refused";
+        res.body.clear();
+        res.headers.clear();
         return res;
     }
     res.error = t.tooLarge ? HttpError::TooLarge : Classify(code);

@@ -9,8 +9,10 @@
 //
 // TLS peers are always verified (certificate chain and host name); the only thing a caller
 // or a test may change is which CA bundle is trusted (SetCaFile). Only http and https are
-// spoken, also after a redirect. Every request has a total time limit, a body size limit
-// and a redirect limit; exceeding one is an error, never a truncated success.
+// spoken, also after a redirect, and an https request is only ever redirected to https: its
+// answer never comes over plain HTTP (InsecureRedirect). Every request has a total time
+// limit, a body size limit and a redirect limit; exceeding one is an error, never a
+// truncated success.
 //
 // Callbacks run on the worker thread: a caller that touches the scene or a service hands
 // the result to the main thread first (zk::MainThreadActionContainer). A process-state
@@ -34,6 +36,7 @@ enum class HttpError {
     Connection,       // name lookup, refused or reset connection
     Tls,              // handshake failed or the peer's certificate was not trusted
     TooManyRedirects,
+    InsecureRedirect, // an https request was redirected to another scheme
     TooLarge,         // the body exceeded maxBodyBytes
     Cancelled,        // cancelled by the caller or by a process-state reset
     Other
@@ -57,7 +60,7 @@ struct HttpResponse {
     long status = 0;        // HTTP status of the final answer; 0 when none arrived
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;  // of the final answer, names lower-cased
-    std::string effectiveUrl;
+    std::string effectiveUrl;  // where the final answer came from
 
     // An answer with a 2xx status.
     bool Succeeded() const { return error == HttpError::None && status >= 200 && status < 300; }

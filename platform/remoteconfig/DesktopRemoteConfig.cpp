@@ -187,6 +187,10 @@ FetchResult DesktopRemoteConfig::Accept(Shared& shared, HttpResponse res, engine
                 "document larger than " + std::to_string(MaxDocumentBytes) + " bytes", {}};
     if (res.error != HttpError::None) return {TaskStatus::Faulted, FetchOrigin::Network, res.Describe(), {}};
     if (!res.Succeeded()) return {TaskStatus::Faulted, FetchOrigin::Network, "server answered " + res.Describe(), {}};
+    // The client refuses a redirect to plain HTTP already; the final address is checked here
+    // too, since an accepted document is cached and drives the game for hours.
+    if (res.effectiveUrl.rfind("https://", 0) != 0)
+        return {TaskStatus::Faulted, FetchOrigin::Rejected, "the answer did not come from an https address", {}};
     std::string why;
     auto values = ParseRemoteConfigDocument(res.body, MaxDocumentBytes, &why);
     if (!values) return {TaskStatus::Faulted, FetchOrigin::Rejected, why, {}};

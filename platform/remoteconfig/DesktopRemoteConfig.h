@@ -14,7 +14,8 @@
 //
 // A rejected document (not JSON, not an object, over 1 MiB, a value that is not a text,
 // number or boolean) ends the fetch as faulted with the reason; nothing already fetched,
-// cached or active changes. Only https addresses are fetched; fetches asked for while a
+// cached or active changes. Only https addresses are fetched, and only an answer whose
+// final address (after redirects) is https is accepted; fetches asked for while a
 // download of the same address runs share its outcome.
 #include <filesystem>
 #include <memory>

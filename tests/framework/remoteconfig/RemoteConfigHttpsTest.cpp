@@ -32,6 +32,10 @@ protected:
             res.status = status;
             res.set_content(document, "application/json");
         });
+        srv->server().Get("/redirect", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(mutex);
+            res.set_redirect(redirectTo);
+        });
         srv->server().Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         srv->server().Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
             ++stallHits;
@@ -82,6 +86,7 @@ protected:
     std::atomic<int> stallHits{0};
     std::mutex mutex;
     int status = 200;
+    std::string redirectTo;
     std::string document = R"({"lives":5,"speed":1.5,"on":true,"name":"rope","big":4294967297})";
 };
 
@@ -171,6 +176,31 @@ TEST_F(RemoteConfigHttpsTest, UnusableAnswersFaultAndLeaveActiveValuesAlone) {
         EXPECT_EQ(Rc().Report().active, platform::FetchOrigin::Server);
     }
     EXPECT_NE(engine::ReadFile(DesktopRemoteConfig::CachePath())->find(R"("lives":"5")"), std::string::npos);
+}
+
+// A configuration address over https that redirects to plain HTTP: the plain answer is
+// neither activated nor cached.
+TEST_F(RemoteConfigHttpsTest, ARedirectToPlainHttpIsRefused) {
+    engine::Application::SetDevelopmentBuild(false);
+    ASSERT_TRUE(FetchAndActivate());
+    engine::testing::TestHttpServer plain(dataDir / "plain", false);
+    std::atomic<int> plainHits{0};
+    plain.server().Get("/config", [&](const httplib::Request&, httplib::Response& res) {
+        ++plainHits;
+        res.set_content(R"({"lives":66})", "application/json");
+    });
+    plain.Start();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        redirectTo = plain.Url("/config");
+    }
+    platform::RemoteConfigSdks::SetAddress(srv->Url("/redirect"));
+    EXPECT_EQ(FetchOnce(), Error::Faulted);
+    EXPECT_NE(Rc().Report().reason.find("InsecureRedirect"), std::string::npos) << Rc().Report().reason;
+    EXPECT_FALSE(Rc().ActivateFetched());
+    EXPECT_EQ(Rc().GetInt("lives", 0), 5);
+    EXPECT_EQ(plainHits, 0);
+    EXPECT_EQ(engine::ReadFile(DesktopRemoteConfig::CachePath())->find("66"), std::string::npos);
 }
 
 TEST_F(RemoteConfigHttpsTest, TheCacheAnswersWithinItsAgeAlsoAfterARestart) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+
 #include "engine/core/Shutdown.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/SilentServer.h"
@@ -134,6 +137,54 @@ TEST_F(HttpClientTest, PlainHttpIsSpokenToo) {
     auto ct = std::find_if(res.headers.begin(), res.headers.end(), [](auto& h) { return h.first == "content-type"; });
     ASSERT_NE(ct, res.headers.end());
     EXPECT_EQ(ct->second, "text/plain");
+}
+
+// An https request's answer never comes over plain HTTP, whatever the redirects say.
+TEST_F(HttpClientTest, AnHttpsRequestIsRedirectedOnlyToHttps) {
+    engine::testing::TestHttpServer plain(dataDir / "plain", false);
+    std::atomic<int> plainHits{0};
+    plain.server().Get("/hi", [&](const httplib::Request&, httplib::Response& res) {
+        ++plainHits;
+        res.set_content("hi", "text/plain");
+    });
+    const std::string httpsEcho = srv->Url("/echo?via=1");
+    plain.server().Get("/up", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(httpsEcho); });
+    plain.server().Get("/side", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hi"); });
+    plain.Start();
+    const std::string plainHi = plain.Url("/hi");
+    std::filesystem::create_directories(dataDir / "tls2");
+    engine::testing::TestHttpServer tls(dataDir / "tls2");
+    tls.server().Get("/down", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(plainHi); });
+    tls.server().Get("/down-upper", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("HTTP://127.0.0.1:" + std::to_string(plain.port) + "/hi");
+    });
+    tls.Start();
+    struct Case {
+        std::string url;
+        HttpError error;
+        std::string body;
+        std::string effectivePrefix;
+    };
+    const Case cases[] = {
+        {tls.Url("/down"), HttpError::InsecureRedirect, "", ""},
+        {tls.Url("/down-upper"), HttpError::InsecureRedirect, "", ""},
+        {plain.Url("/up"), HttpError::None, "via=1;", "https://"},   // plain to https is an upgrade
+        {plain.Url("/side"), HttpError::None, "hi", "http://"},       // plain to plain as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        // The second server has its own certificate: trust the one the request starts at.
+        HttpClient::SetCaFile(c.url.rfind("https", 0) == 0 ? tls.caFile : srv->caFile);
+        auto res = Get(c.url);
+        EXPECT_EQ(res.error, c.error) << res.Describe();
+        EXPECT_EQ(res.body, c.body);
+        if (c.error == HttpError::None) {
+            EXPECT_EQ(res.effectiveUrl.rfind(c.effectivePrefix, 0), 0u) << res.effectiveUrl;
+        } else {
+            EXPECT_FALSE(res.Succeeded());
+        }
+    }
+    EXPECT_EQ(plainHits, 1) << "only the plain-to-plain redirect reached the plain server";
 }
 
 TEST_F(HttpClientTest, CancellingEndsARequestWaitingOnASilentServer) {
