@@ -107,6 +107,7 @@ struct Workers {
     std::mutex mutex;
     std::list<Worker> running;
     std::string caFile;
+    HttpClient::Trace trace;
     bool closed = false;  // the process is on its way out: no new workers
 
     ~Workers() { CancelAndJoin(); }
@@ -253,7 +254,23 @@ CURLcode Run(CURL* easy, Control& control) {
     return result;
 }
 
-HttpResponse Perform(const HttpRequest& request, const std::string& caFile, Control& control) {
+// What a request takes along from the client's settings when it starts.
+struct Settings {
+    std::string caFile;
+    HttpClient::Trace trace;
+};
+
+// libcurl's own notes only: headers and bodies may carry secrets and are never passed on.
+int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    if (type != CURLINFO_TEXT) return 0;
+    std::string_view text(data, size);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    engine::SafeCall("HttpClient trace", [&] { (*static_cast<const HttpClient::Trace*>(user))(text); });
+    return 0;
+}
+
+HttpResponse Perform(const HttpRequest& request, const Settings& settings, Control& control) {
+    const std::string& caFile = settings.caFile;
     HttpResponse res;
     const std::string url = HttpClient::BuildUrl(request);
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
@@ -292,7 +309,17 @@ HttpResponse Perform(const HttpRequest& request, const std::string& caFile, Cont
     Curl().curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, request.maxRedirects)));
     Curl().curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     Curl().curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty()) Curl().curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+    if (!caFile.empty()) {
+        // Instead of the system's store, not beside it: libcurl would still trust its
+        // default CA folder.
+        Curl().curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+        Curl().curl_easy_setopt(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    }
+    if (settings.trace) {
+        Curl().curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, OnDebug);
+        Curl().curl_easy_setopt(h, CURLOPT_DEBUGDATA, &settings.trace);
+        Curl().curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    }
     Curl().curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeout.count())));
     Curl().curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::max<long long>(1, request.connectTimeout.count())));
@@ -367,9 +394,9 @@ void HttpClient::Get(HttpRequest request, Callback done) {
     }
     w.Reap();
     Worker& worker = w.running.emplace_back();
-    worker.thread = std::thread([request = std::move(request), done = std::move(done), caFile = w.caFile,
-                                 control = worker.control] {
-        HttpResponse res = Perform(request, caFile, *control);
+    worker.thread = std::thread([request = std::move(request), done = std::move(done),
+                                 settings = Settings{w.caFile, w.trace}, control = worker.control] {
+        HttpResponse res = Perform(request, settings, *control);
         if (done) engine::SafeCall("HttpClient callback", [&] { done(std::move(res)); });
         control->finished.store(true);
     });
@@ -390,6 +417,11 @@ void HttpClient::SetCaFile(std::string path) {
 std::string HttpClient::CaFile() {
     std::lock_guard<std::mutex> lock(W().mutex);
     return W().caFile;
+}
+
+void HttpClient::SetTrace(Trace trace) {
+    std::lock_guard<std::mutex> lock(W().mutex);
+    W().trace = std::move(trace);
 }
 
 void HttpClient::CancelAll() {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -76,9 +77,16 @@ public:
     static void Get(HttpRequest request, Callback done);
     static std::future<HttpResponse> GetAsync(HttpRequest request);
 
-    // The CA bundle trusted for TLS (a PEM file); empty: the system's bundle.
+    // The CA bundle trusted for TLS (a PEM file), then the only one: the system's bundle and
+    // CA folder are not consulted. Empty: the system's.
     static void SetCaFile(std::string path);
     static std::string CaFile();
+
+    // Receives libcurl's informational notes of requests started from now on ("CAfile: …",
+    // "Connected to …"), on the worker threads; for diagnosing a connection. Never headers
+    // or bodies. Empty: none.
+    using Trace = std::function<void(std::string_view note)>;
+    static void SetTrace(Trace trace);
 
     // Cancels every running request and waits for their workers to end.
     static void CancelAll();

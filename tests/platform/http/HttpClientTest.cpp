@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 
 #include "engine/core/Shutdown.h"
 #include "tests/support/EngineTest.h"
@@ -50,6 +52,7 @@ protected:
     }
     void TearDown() override {
         HttpClient::CancelAll();
+        HttpClient::SetTrace({});
         srv.reset();
         EngineTest::TearDown();
     }
@@ -185,6 +188,26 @@ TEST_F(HttpClientTest, AnHttpsRequestIsRedirectedOnlyToHttps) {
         }
     }
     EXPECT_EQ(plainHits, 1) << "only the plain-to-plain redirect reached the plain server";
+}
+
+// With a CA file given, it is the only trust: libcurl's default CA folder is cleared too, so
+// a certificate any system CA signed would not pass.
+TEST_F(HttpClientTest, AGivenCaFileReplacesTheSystemStoreWhole) {
+    std::mutex mutex;
+    std::vector<std::string> notes;
+    HttpClient::SetTrace([&](std::string_view note) {
+        std::lock_guard<std::mutex> lock(mutex);
+        notes.emplace_back(note);
+    });
+    auto res = Get(srv->Url("/echo"));
+    HttpClient::SetTrace({});
+    ASSERT_TRUE(res.Succeeded()) << res.Describe();
+    std::lock_guard<std::mutex> lock(mutex);
+    auto has = [&](const std::string& text) {
+        return std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("CAfile: " + srv->caFile));
+    EXPECT_TRUE(has("CApath: none"));
 }
 
 TEST_F(HttpClientTest, CancellingEndsARequestWaitingOnASilentServer) {
