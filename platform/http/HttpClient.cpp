@@ -108,6 +108,7 @@ struct Workers {
     std::list<Worker> running;
     std::string caFile;
     HttpClient::Trace trace;
+    HttpClient::OptionFault optionFault;
     bool closed = false;  // the process is on its way out: no new workers
 
     ~Workers() { CancelAndJoin(); }
@@ -258,6 +259,7 @@ CURLcode Run(CURL* easy, Control& control) {
 struct Settings {
     std::string caFile;
     HttpClient::Trace trace;
+    HttpClient::OptionFault optionFault;
 };
 
 // libcurl's own notes only: headers and bodies may carry secrets and are never passed on.
@@ -298,43 +300,60 @@ HttpResponse Perform(const HttpRequest& request, const Settings& settings, Contr
         headers = Curl().curl_slist_append(headers, (name + ": " + value).c_str());
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, Curl().curl_slist_free_all);
 
-    Curl().curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    Curl().curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    Curl().curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-    Curl().curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for timeouts
-    Curl().curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Every option is checked: libcurl is opened at run time, and one that does not know an
+    // option (the *_PROTOCOLS_STR ones before 7.85) would otherwise fetch without that limit.
+    // A request whose options are not all taken is not fetched.
+    std::string refused;
+    auto set = [&](CURLoption option, const char* name, auto value) {
+        if (!refused.empty()) return;
+        CURLcode rc = settings.optionFault && settings.optionFault(name)
+                          ? CURLE_UNKNOWN_OPTION
+                          : Curl().curl_easy_setopt(h, option, value);
+        if (rc != CURLE_OK) refused = std::string(name) + " (" + Curl().curl_easy_strerror(rc) + ")";
+    };
+#define ZK_SET(option, value) set(option, #option, value)
+    ZK_SET(CURLOPT_URL, url.c_str());
+    ZK_SET(CURLOPT_HTTPGET, 1L);
+    ZK_SET(CURLOPT_ERRORBUFFER, static_cast<char*>(errbuf));
+    ZK_SET(CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for timeouts
+    ZK_SET(CURLOPT_PROTOCOLS_STR, "http,https");
     // Once a request is https, a redirect may not take its answer to plain HTTP.
-    Curl().curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-    Curl().curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    Curl().curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, request.maxRedirects)));
-    Curl().curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    Curl().curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    ZK_SET(CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    ZK_SET(CURLOPT_FOLLOWLOCATION, 1L);
+    ZK_SET(CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, request.maxRedirects)));
+    ZK_SET(CURLOPT_SSL_VERIFYPEER, 1L);
+    ZK_SET(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.empty()) {
         // Instead of the system's store, not beside it: libcurl would still trust its
         // default CA folder.
-        Curl().curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
-        Curl().curl_easy_setopt(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        ZK_SET(CURLOPT_CAINFO, caFile.c_str());
+        ZK_SET(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     }
     if (settings.trace) {
-        Curl().curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, OnDebug);
-        Curl().curl_easy_setopt(h, CURLOPT_DEBUGDATA, &settings.trace);
-        Curl().curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+        ZK_SET(CURLOPT_DEBUGFUNCTION, OnDebug);
+        ZK_SET(CURLOPT_DEBUGDATA, static_cast<const void*>(&settings.trace));
+        ZK_SET(CURLOPT_VERBOSE, 1L);
     }
-    Curl().curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeout.count())));
-    Curl().curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(std::max<long long>(1, request.connectTimeout.count())));
-    Curl().curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
-    Curl().curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // the size limit counts decoded bytes
-    Curl().curl_easy_setopt(h, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    Curl().curl_easy_setopt(h, CURLOPT_USERAGENT, "Zentrik/1.0");
-    Curl().curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    Curl().curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
-    Curl().curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    Curl().curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
-    Curl().curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-    Curl().curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    Curl().curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    Curl().curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    ZK_SET(CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeout.count())));
+    ZK_SET(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.connectTimeout.count())));
+    ZK_SET(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    ZK_SET(CURLOPT_ACCEPT_ENCODING, "");  // the size limit counts decoded bytes
+    ZK_SET(CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    ZK_SET(CURLOPT_USERAGENT, "Zentrik/1.0");
+    ZK_SET(CURLOPT_HTTPHEADER, headers);
+    ZK_SET(CURLOPT_WRITEFUNCTION, OnBody);
+    ZK_SET(CURLOPT_WRITEDATA, static_cast<void*>(&t));
+    ZK_SET(CURLOPT_HEADERFUNCTION, OnHeader);
+    ZK_SET(CURLOPT_HEADERDATA, static_cast<void*>(&t));
+    ZK_SET(CURLOPT_NOPROGRESS, 0L);
+    ZK_SET(CURLOPT_XFERINFOFUNCTION, OnProgress);
+    ZK_SET(CURLOPT_XFERINFODATA, static_cast<void*>(&t));
+#undef ZK_SET
+    if (!refused.empty()) {
+        res.error = HttpError::InvalidRequest;
+        res.errorText = "libcurl does not take the option " + refused + "; not fetched";
+        return res;
+    }
 
     CURLcode code = Run(h, control);
     long status = 0;
@@ -395,7 +414,7 @@ void HttpClient::Get(HttpRequest request, Callback done) {
     w.Reap();
     Worker& worker = w.running.emplace_back();
     worker.thread = std::thread([request = std::move(request), done = std::move(done),
-                                 settings = Settings{w.caFile, w.trace}, control = worker.control] {
+                                 settings = Settings{w.caFile, w.trace, w.optionFault}, control = worker.control] {
         HttpResponse res = Perform(request, settings, *control);
         if (done) engine::SafeCall("HttpClient callback", [&] { done(std::move(res)); });
         control->finished.store(true);
@@ -422,6 +441,11 @@ std::string HttpClient::CaFile() {
 void HttpClient::SetTrace(Trace trace) {
     std::lock_guard<std::mutex> lock(W().mutex);
     W().trace = std::move(trace);
+}
+
+void HttpClient::SetOptionFault(OptionFault fault) {
+    std::lock_guard<std::mutex> lock(W().mutex);
+    W().optionFault = std::move(fault);
 }
 
 void HttpClient::CancelAll() {

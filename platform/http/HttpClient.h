@@ -12,7 +12,8 @@
 // spoken, also after a redirect, and an https request is only ever redirected to https: its
 // answer never comes over plain HTTP (InsecureRedirect). Every request has a total time
 // limit, a body size limit and a redirect limit; exceeding one is an error, never a
-// truncated success.
+// truncated success. A libcurl that does not take one of the options (an old one lacks the
+// protocol limits) fetches nothing: InvalidRequest, naming the option.
 //
 // Callbacks run on the worker thread: a caller that touches the scene or a service hands
 // the result to the main thread first (zk::MainThreadActionContainer). A process-state
@@ -87,6 +88,11 @@ public:
     // or bodies. Empty: none.
     using Trace = std::function<void(std::string_view note)>;
     static void SetTrace(Trace trace);
+
+    // For tests: libcurl is taken to refuse each option (by its name, "CURLOPT_MAXREDIRS") for
+    // which fault returns true, as an older libcurl refuses one it does not know.
+    using OptionFault = std::function<bool(std::string_view option)>;
+    static void SetOptionFault(OptionFault fault);
 
     // Cancels every running request and waits for their workers to end.
     static void CancelAll();

@@ -25,7 +25,8 @@ protected:
         EngineTest::SetUp();
         srv = std::make_unique<engine::testing::TestHttpServer>(dataDir);
         auto& s = srv->server();
-        s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        s.Get("/echo", [this](const httplib::Request& req, httplib::Response& res) {
+            ++echoHits;
             std::string body;
             for (auto& [k, v] : req.params) body += k + "=" + v + ";";
             body += req.get_header_value("X-Test");
@@ -53,6 +54,7 @@ protected:
     void TearDown() override {
         HttpClient::CancelAll();
         HttpClient::SetTrace({});
+        HttpClient::SetOptionFault({});
         srv.reset();
         EngineTest::TearDown();
     }
@@ -63,6 +65,7 @@ protected:
         return HttpClient::GetAsync(r).get();
     }
     std::unique_ptr<engine::testing::TestHttpServer> srv;
+    std::atomic<int> echoHits{0};
 };
 
 TEST_F(HttpClientTest, HttpsGetSendsEncodedQueryAndHeadersToAVerifiedPeer) {
@@ -208,6 +211,27 @@ TEST_F(HttpClientTest, AGivenCaFileReplacesTheSystemStoreWhole) {
     };
     EXPECT_TRUE(has("CAfile: " + srv->caFile));
     EXPECT_TRUE(has("CApath: none"));
+}
+
+// A libcurl that does not take an option limiting the request (as one before 7.85 refuses
+// the protocol lists) fetches nothing rather than fetching without the limit.
+TEST_F(HttpClientTest, ARequestWhoseLimitsLibcurlRefusesIsNotFetched) {
+    const char* limits[] = {"CURLOPT_PROTOCOLS_STR", "CURLOPT_REDIR_PROTOCOLS_STR", "CURLOPT_MAXREDIRS",
+                            "CURLOPT_SSL_VERIFYPEER", "CURLOPT_SSL_VERIFYHOST",   "CURLOPT_CAINFO",
+                            "CURLOPT_CAPATH",         "CURLOPT_TIMEOUT_MS",       "CURLOPT_CONNECTTIMEOUT_MS",
+                            "CURLOPT_MAXFILESIZE_LARGE", "CURLOPT_NOPROXY",       "CURLOPT_URL"};
+    for (const char* option : limits) {
+        SCOPED_TRACE(option);
+        HttpClient::SetOptionFault([option](std::string_view name) { return name == option; });
+        auto res = Get(srv->Url("/echo"));
+        EXPECT_EQ(res.error, HttpError::InvalidRequest) << res.Describe();
+        EXPECT_NE(res.errorText.find(option), std::string::npos) << res.errorText;
+        EXPECT_FALSE(res.Succeeded());
+    }
+    EXPECT_EQ(echoHits, 0);
+    HttpClient::SetOptionFault({});
+    EXPECT_TRUE(Get(srv->Url("/echo")).Succeeded());
+    EXPECT_EQ(echoHits, 1);
 }
 
 TEST_F(HttpClientTest, CancellingEndsARequestWaitingOnASilentServer) {
