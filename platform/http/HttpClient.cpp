@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -255,6 +256,17 @@ CURLcode Run(CURL* easy, Control& control) {
     return result;
 }
 
+// The loopback addresses never go through a proxy, and neither does what the player lists
+// in no_proxy / NO_PROXY (setting the option makes libcurl ignore those variables).
+std::string NoProxyList() {
+    const char* own = "localhost,127.0.0.1,::1";
+    const char* player = std::getenv("no_proxy");
+    if (!player || !*player) player = std::getenv("NO_PROXY");
+    if (!player || !*player) return own;
+    if (std::string_view(player) == "*") return "*";
+    return std::string(player) + "," + own;
+}
+
 // What a request takes along from the client's settings when it starts.
 struct Settings {
     std::string caFile;
@@ -338,7 +350,8 @@ HttpResponse Perform(const HttpRequest& request, const Settings& settings, Contr
     ZK_SET(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.connectTimeout.count())));
     ZK_SET(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
     ZK_SET(CURLOPT_ACCEPT_ENCODING, "");  // the size limit counts decoded bytes
-    ZK_SET(CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    const std::string noProxy = NoProxyList();
+    ZK_SET(CURLOPT_NOPROXY, noProxy.c_str());
     ZK_SET(CURLOPT_USERAGENT, "Zentrik/1.0");
     ZK_SET(CURLOPT_HTTPHEADER, headers);
     ZK_SET(CURLOPT_WRITEFUNCTION, OnBody);

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <cstdlib>
 
 #include "engine/core/Shutdown.h"
 #include "tests/support/EngineTest.h"
@@ -232,6 +234,61 @@ TEST_F(HttpClientTest, ARequestWhoseLimitsLibcurlRefusesIsNotFetched) {
     HttpClient::SetOptionFault({});
     EXPECT_TRUE(Get(srv->Url("/echo")).Succeeded());
     EXPECT_EQ(echoHits, 1);
+}
+
+// The player's no-proxy list is kept beside the client's own (loopback) one. The "proxy" is
+// a plain server on 127.0.0.1; the target 127.0.0.2 (loopback too) has nothing listening,
+// so a request that bypasses the proxy is refused there.
+TEST_F(HttpClientTest, ThePlayersNoProxyListIsRespected) {
+    engine::testing::TestHttpServer proxy(dataDir / "proxy", false);
+    std::atomic<int> proxied{0};
+    proxy.server().Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+        ++proxied;
+        res.set_content("proxied", "text/plain");
+    });
+    proxy.Start();
+    const char* vars[] = {"http_proxy", "https_proxy", "no_proxy", "NO_PROXY"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* v : vars) {
+        const char* old = std::getenv(v);
+        saved.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    struct Case {
+        const char* lower;  // no_proxy; nullptr: unset
+        const char* upper;  // NO_PROXY
+        bool viaProxy;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, true},
+        {nullptr, "example.org", true},
+        {nullptr, "127.0.0.2", false},
+        {"127.0.0.2", nullptr, false},
+        {nullptr, "example.org,127.0.0.2", false},
+        {nullptr, "*", false},
+    };
+    const std::string target = "http://127.0.0.2:" + std::to_string(proxy.port) + "/x";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lower ? c.lower : "-") + " / " + (c.upper ? c.upper : "-"));
+        const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxy.port);
+        setenv("http_proxy", proxyUrl.c_str(), 1);
+        setenv("https_proxy", proxyUrl.c_str(), 1);
+        c.lower ? setenv("no_proxy", c.lower, 1) : unsetenv("no_proxy");
+        c.upper ? setenv("NO_PROXY", c.upper, 1) : unsetenv("NO_PROXY");
+        const int before = proxied;
+        auto res = Get(target);
+        if (c.viaProxy) {
+            EXPECT_TRUE(res.Succeeded()) << res.Describe();
+            EXPECT_EQ(res.body, "proxied");
+            EXPECT_EQ(proxied, before + 1);
+        } else {
+            EXPECT_EQ(res.error, HttpError::Connection) << res.Describe();
+            EXPECT_EQ(proxied, before);
+        }
+        // The client's own loopback exceptions still hold (an https request through this
+        // "proxy" would fail: it does not tunnel).
+        EXPECT_TRUE(Get(srv->Url("/echo")).Succeeded());
+    }
+    for (size_t i = 0; i < std::size(vars); ++i) saved[i] ? setenv(vars[i], saved[i]->c_str(), 1) : unsetenv(vars[i]);
 }
 
 TEST_F(HttpClientTest, CancellingEndsARequestWaitingOnASilentServer) {
