@@ -163,6 +163,11 @@ bool ReengagementNotification::ValidateRepeat() {
         engine::Log::WarningF("The repeat count[{0}] is invalid", parsed);
         return false;
     }
+    if (parsed > MaxRepeatCount) {
+        engine::Log::WarningF("The repeat count[{0}] is more than {1}(MaxRepeatCount); {1} are scheduled", parsed,
+                              MaxRepeatCount);
+        parsed = MaxRepeatCount;
+    }
     repeatCount_ = parsed;
     return true;
 }

@@ -16,6 +16,8 @@ enum class NotificationType : int32_t { Undefined = -1, Delayed = 0, Timed = 1 }
 
 class ReengagementNotification {
 public:
+    // Also the most a count may ask for: a larger one is cut to it (with a warning), so a
+    // served "1sx300000" cannot make the game schedule (and store) hundreds of thousands.
     static constexpr int MaxRepeatCount = 100;
     static constexpr const char* DefaultBody = "Tap to play!";
 
@@ -25,7 +27,8 @@ public:
     int badge = 0;
     std::string delay;   // a duration text ("1d", "30 min"); empty: zero
     std::string time;    // a time of day "hh:mm[:ss]"; empty for a delayed notification
-    std::string repeat;  // "<interval>x<count>" ("1dx3"); "<interval>" alone repeats 100 times
+    std::string repeat;  // "<interval>x<count>" ("1dx3"); "<interval>" alone repeats 100 times,
+                         // and no count repeats more than that
 
     static void Reflect(engine::TypeTable<ReengagementNotification>& t) {
         t.Field("title", &ReengagementNotification::title);

@@ -91,12 +91,18 @@ bool ReengagementNotificationManager::ValidateReengagementRemoteConfig(std::shar
 
 void ReengagementNotificationManager::ScheduleReengagementNotifications() {
     int total = 0;
+    bool cut = false;
     std::vector<platform::OneShotNotification> batch;
     if (reengagementConfig) {
         for (ReengagementNotification* n : reengagementConfig->GetValidNotifications()) {
             const int firstId = IdOffset + 1 + total;
             const engine::LocalDate first = n->Schedule();
-            for (int k = 0; k < n->RepeatCount(); ++k) {
+            int count = n->RepeatCount();
+            if (count > MaxScheduledNotifications - total) {
+                count = MaxScheduledNotifications - total;
+                cut = true;
+            }
+            for (int k = 0; k < count; ++k) {
                 platform::OneShotNotification one;
                 one.fireAt = ReengagementNotification::AddWallClock(first, k * n->RepeatInterval());
                 one.title = n->Title();
@@ -105,9 +111,13 @@ void ReengagementNotificationManager::ScheduleReengagementNotifications() {
                 one.badge = n->Badge();
                 batch.push_back(std::move(one));
             }
-            total += n->RepeatCount();
+            total += count;
+            if (cut) break;
         }
     }
+    if (cut)
+        engine::Log::WarningF("Reengagement: more than {0} notifications asked for; only the first {0} are scheduled",
+                              MaxScheduledNotifications);
     Package().ScheduleOneShots(batch);
     EncryptedPrefs::SaveEncryptedInt(ReengagementRemoteConfigKey, total);
     ShowLogFormat("Schedule and save {0} notifications in total.", total);
@@ -115,6 +125,11 @@ void ReengagementNotificationManager::ScheduleReengagementNotifications() {
 
 void ReengagementNotificationManager::HideAndCancelReengagementNotifications() {
     int n = EncryptedPrefs::LoadEncryptedInt(ReengagementRemoteConfigKey, -1);
+    if (n > MaxScheduledNotifications) {
+        engine::Log::WarningF("Reengagement: the stored count {0} is more than is ever scheduled; {1} are cancelled", n,
+                              MaxScheduledNotifications);
+        n = MaxScheduledNotifications;
+    }
     auto& package = Package();
     std::vector<int> ids;
     for (int id = IdOffset + 1; id <= IdOffset + n; ++id) {

@@ -23,6 +23,10 @@ public:
     enum class Mode : int32_t { DefaultJson = 0, RemoteConfig = 1 };
     static constexpr const char* ReengagementRemoteConfigKey = "reengagement";
     static constexpr int IdOffset = 1000000000;
+    // The most notifications one suspension schedules, all notifications together; the
+    // stored count read back is cut to it as well, so neither a served configuration nor an
+    // edited preferences file can make scheduling or cancelling run away.
+    static constexpr int MaxScheduledNotifications = 1000;
 
     bool enablesOnInstall = false;
     std::string defaultReengagementRemoteConfigJson;

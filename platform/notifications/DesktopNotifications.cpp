@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Application.h"
 #include "engine/core/Files.h"
@@ -113,10 +115,13 @@ void DesktopNotifications::ScheduleOneShots(const std::vector<OneShotNotificatio
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Load();
-        for (const auto& n : batch) {
-            std::erase_if(pending_, [&](const OneShotNotification& p) { return p.id == n.id; });
-            pending_.push_back(n);
-        }
+        // What one call each would leave, in one pass: every id of the batch replaces the
+        // pending one, and within the batch the last notification of an id wins.
+        std::unordered_map<int, size_t> last;
+        for (size_t i = 0; i < batch.size(); ++i) last[batch[i].id] = i;
+        std::erase_if(pending_, [&](const OneShotNotification& p) { return last.count(p.id) > 0; });
+        for (size_t i = 0; i < batch.size(); ++i)
+            if (last[batch[i].id] == i) pending_.push_back(batch[i]);
         Save();
         changed_ = true;
     }
@@ -134,9 +139,8 @@ void DesktopNotifications::CancelOneShots(const std::vector<int>& ids) {
         std::lock_guard<std::mutex> lock(mutex_);
         Load();
         size_t before = pending_.size();
-        std::erase_if(pending_, [&](const OneShotNotification& p) {
-            return std::find(ids.begin(), ids.end(), p.id) != ids.end();
-        });
+        const std::unordered_set<int> gone(ids.begin(), ids.end());
+        std::erase_if(pending_, [&](const OneShotNotification& p) { return gone.count(p.id) > 0; });
         if (pending_.size() != before) Save();
     }
     wake_.notify_all();

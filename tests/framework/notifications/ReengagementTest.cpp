@@ -84,13 +84,17 @@ TEST_F(ReengagementTest, ScheduleTable) {
         const char* warning = nullptr;
     };
     const LocalDate jan15noon{2026, 1, 15, 12, 0, 0};
-    auto daily = [](int n, LocalDate first, int id, std::string title, std::string text) {
+    auto every = [](std::chrono::milliseconds step, int n, LocalDate first, int id, std::string title,
+                    std::string text) {
         std::vector<Expected> out;
         for (int k = 0; k < n; ++k) {
-            LocalDate d = ReengagementNotification::AddWallClock(first, std::chrono::hours(24 * k));
+            LocalDate d = ReengagementNotification::AddWallClock(first, k * step);
             out.push_back({d, id + k, title, text});
         }
         return out;
+    };
+    auto daily = [&](int n, LocalDate first, int id, std::string title, std::string text) {
+        return every(std::chrono::hours(24), n, first, id, title, text);
     };
     Case cases[] = {
         {"delay 1d", R"("title":"T","body":"B","delay":"1d")", jan15noon, {{{2026, 1, 16, 12, 0, 0}, Id + 1, "T", "B"}}},
@@ -113,6 +117,12 @@ TEST_F(ReengagementTest, ScheduleTable) {
          daily(2, {2026, 1, 16, 12, 0, 0}, Id + 1, "T", "B")},
         {"repeat 1d: a hundred", R"("title":"T","body":"B","delay":"1d","repeat":"1d")", jan15noon,
          daily(100, {2026, 1, 16, 12, 0, 0}, Id + 1, "T", "B"), "Repeat Count 100(MaxRepeatCount) is not recomended"},
+        // A served count is cut to the same hundred.
+        {"repeat 1sx300000", R"("title":"T","body":"B","delay":"1d","repeat":"1sx300000")", jan15noon,
+         every(std::chrono::seconds(1), 100, {2026, 1, 16, 12, 0, 0}, Id + 1, "T", "B"),
+         "The repeat count[300000] is more than 100(MaxRepeatCount); 100 are scheduled"},
+        {"repeat 1dx101", R"("title":"T","body":"B","delay":"1d","repeat":"1dx101")", jan15noon,
+         daily(100, {2026, 1, 16, 12, 0, 0}, Id + 1, "T", "B"), "The repeat count[101] is more than 100"},
         {"repeat 1dx0", R"("title":"T","body":"B","delay":"1d","repeat":"1dx0")", jan15noon, {},
          "The repeat count[0] is invalid"},
         {"repeat 1dx-2", R"("title":"T","body":"B","delay":"1d","repeat":"1dx-2")", jan15noon, {},
@@ -169,6 +179,38 @@ TEST_F(ReengagementTest, IdsFollowOnAndTheStoredCountCancelsExactlyThoseAfterARe
     EXPECT_FALSE(EncryptedPrefs::HasEncryptedKey(Manager::ReengagementRemoteConfigKey));
     Restart();
     EXPECT_FALSE(EncryptedPrefs::HasEncryptedKey(Manager::ReengagementRemoteConfigKey)) << "the deletion is saved";
+}
+
+// However many notifications a configuration lists, one suspension schedules at most the
+// cap, and a stored count larger than the cap (an edited prefs.json) cancels no more.
+TEST_F(ReengagementTest, TheTotalAndTheStoredCountAreCapped) {
+    constexpr int Cap = Manager::MaxScheduledNotifications;
+    std::string list;
+    for (int i = 0; i < Cap / ReengagementNotification::MaxRepeatCount + 1; ++i)
+        list += std::string(i ? "," : "") + R"({"title":"T","body":"B","delay":"1h","repeat":"1hx100"})";
+    Start(R"({"notifications":[)" + list + "]}");
+    Suspend();
+    ASSERT_EQ(package->Scheduled().size(), static_cast<size_t>(Cap));
+    EXPECT_EQ(package->Scheduled().back().id, Id + Cap);
+    EXPECT_EQ(Stored(), Cap);
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Warning, "only the first 1000 are scheduled"));
+    Resume();
+    EXPECT_EQ(package->Ids("Cancel").size(), static_cast<size_t>(Cap));
+
+    struct Case {
+        int stored;
+        size_t cancelled;
+    };
+    for (const Case c : {Case{Cap + 1, Cap}, Case{2000000000, Cap}, Case{2147483647, Cap}, Case{3, 3}}) {
+        SCOPED_TRACE(c.stored);
+        Restart();
+        EncryptedPrefs::SaveEncryptedInt(Manager::ReengagementRemoteConfigKey, c.stored);
+        Start(One(R"("title":"T","body":"B","delay":"1h")"));
+        EXPECT_EQ(package->Ids("Cancel").size(), c.cancelled);
+        EXPECT_EQ(package->Ids("Cancel").back(), Id + static_cast<int>(c.cancelled));
+        EXPECT_EQ(engine::Log::Contains(engine::LogLevel::Warning, "is more than is ever scheduled"),
+                  c.stored > Cap);
+    }
 }
 
 TEST_F(ReengagementTest, ResumingCancelsWhatTheLastSuspensionScheduled) {
