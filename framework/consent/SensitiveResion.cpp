@@ -19,22 +19,41 @@ const std::set<std::string>& SensitiveResion::GoogleSensitiveRegions() {
     return codes;
 }
 
-bool SensitiveResion::IsPrivacySensitive(const std::string& code) { return PrivacySensitiveRegions().count(code) > 0; }
-bool SensitiveResion::IsGoogleSensitive(const std::string& code) { return GoogleSensitiveRegions().count(code) > 0; }
 namespace {
-// Codes are compared exactly; one that is not two upper-case letters matches no set, and
-// the log says why.
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// A two-letter code in upper case; empty when the text is not two letters.
+std::string Normalized(const std::string& code) {
+    if (code.size() != 2 || !IsLetter(code[0]) || !IsLetter(code[1])) return {};
+    std::string up = code;
+    for (char& c : up)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return up;
+}
+// The device's code, upper case; empty, with the reason logged, when it cannot be told.
 std::string DeviceCode() {
-    std::string code = platform::DeviceRegion::Code();
-    const bool wellFormed = code.size() == 2 && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= 'A' && code[1] <= 'Z';
-    if (!wellFormed)
-        engine::Log::Warning("SensitiveResion: region code \"" + code +
-                             "\" is not an upper-case two-letter country code; it is in no region set");
-    return code;
+    const std::string code = platform::DeviceRegion::Code();
+    std::string up = Normalized(code);
+    if (up.empty())
+        engine::Log::Warning("SensitiveResion: the device's region cannot be determined (code \"" + code +
+                             "\" is not a two-letter country code); it counts as privacy-sensitive");
+    return up;
 }
 }  // namespace
 
-bool SensitiveResion::IsInPrivacySensitiveRegion() { return IsPrivacySensitive(DeviceCode()); }
-bool SensitiveResion::IsInGoogleSensitiveRegion() { return IsGoogleSensitive(DeviceCode()); }
+bool SensitiveResion::IsPrivacySensitive(const std::string& code) {
+    return PrivacySensitiveRegions().count(Normalized(code)) > 0;
+}
+bool SensitiveResion::IsGoogleSensitive(const std::string& code) {
+    return GoogleSensitiveRegions().count(Normalized(code)) > 0;
+}
+
+bool SensitiveResion::IsInPrivacySensitiveRegion() {
+    const std::string code = DeviceCode();
+    return code.empty() || IsPrivacySensitive(code);
+}
+bool SensitiveResion::IsInGoogleSensitiveRegion() {
+    std::string up = Normalized(platform::DeviceRegion::Code());
+    return IsGoogleSensitive(up);
+}
 
 }  // namespace zk

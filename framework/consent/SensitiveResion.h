@@ -1,7 +1,9 @@
 #pragma once
-// Region tests by the device's two-letter country code (upper case, compared exactly):
+// Region tests by the device's two-letter country code (compared without regard to case):
 // the privacy-sensitive regions, where the framework asks for consent, and the regions
-// where Google services may be refused.
+// where Google services may be refused. A device whose region cannot be determined (no
+// territory in its locale, or not a two-letter code) counts as privacy-sensitive, so the
+// player is asked rather than assumed to agree; that is logged.
 #include <set>
 #include <string>
 

@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <optional>
+
 #include "engine/core/Screen.h"
 #include "engine/ui/Selectable.h"
 #include "framework/consent/AdmobConsentObject.h"
@@ -318,10 +321,12 @@ struct RegionCase {
 
 TEST_F(ConsentTest, RegionSets) {
     EXPECT_EQ(SensitiveResion::PrivacySensitiveRegions().size(), 68u);
+    // Codes compare without regard to case; a code that tells no region asks, to be safe.
     const RegionCase cases[] = {
         {"DE", true, false}, {"GB", true, false}, {"CH", true, false}, {"JP", false, false},
-        {"US", false, false}, {"CN", false, true}, {"de", false, false}, {"cn", false, false},
-        {"", false, false},
+        {"US", false, false}, {"CN", false, true}, {"de", true, false}, {"cn", false, true},
+        {"Ch", true, false}, {"us", false, false}, {"", true, false},  {"D", true, false},
+        {"DEU", true, false}, {"1E", true, false},
     };
     for (const auto& c : cases) {
         platform::DeviceRegion::SetOverride(c.code);
@@ -331,7 +336,41 @@ TEST_F(ConsentTest, RegionSets) {
     platform::DeviceRegion::SetOverride("de");
     Log::ClearCapture();
     SensitiveResion::IsInPrivacySensitiveRegion();
-    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "is not an upper-case two-letter country code"));
+    EXPECT_FALSE(Log::Contains(LogLevel::Warning, "cannot be determined"));
+    platform::DeviceRegion::SetOverride("");
+    SensitiveResion::IsInPrivacySensitiveRegion();
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "region cannot be determined"));
+}
+
+// A release build on a desktop whose locale names no territory, or a lower-case --region of
+// a sensitive country: the player is asked before analytics start.
+TEST_F(ConsentTest, ARegionInLowerCaseOrNoneAtAllAsksBeforeAnalyticsStart) {
+    const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* v : vars) {
+        const char* old = std::getenv(v);
+        saved.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+        unsetenv(v);
+    }
+    struct Case {
+        const char* region;  // the --region override; empty: the locale decides
+        const char* lang;
+    };
+    for (const Case c : {Case{"de", "en_US.UTF-8"}, Case{"", "C.UTF-8"}, Case{"", "C"}, Case{"", "en"}}) {
+        SCOPED_TRACE(std::string(c.region) + " / " + c.lang);
+        setenv("LANG", c.lang, 1);
+        Log::ClearCapture();
+        Relaunch(c.region);
+        IOUtility::EncryptedPrefs::DeleteEncryptedKey(ConsentManager::ConsentKey);
+        MaxReports(D::Applies);
+        ConsentManager& consent = ConsentManager::Instance();
+        Pump(1);
+        EXPECT_NE(consent.Dialog(), nullptr);
+        EXPECT_FALSE(Log::Contains("Initizalize AnalyticsServices."));
+        EXPECT_EQ(Stored()->IsSensitiveRegionForQuarvelin, Ternary::True);
+        EXPECT_EQ(Log::Contains(LogLevel::Warning, "counts as privacy-sensitive"), c.region[0] == 0);
+    }
+    for (size_t i = 0; i < std::size(vars); ++i) saved[i] ? setenv(vars[i], saved[i]->c_str(), 1) : unsetenv(vars[i]);
 }
 
 }  // namespace
