@@ -198,8 +198,9 @@ namespace {
 // libnotify (with GLib and GObject under it) is opened when the first notification is
 // shown, not at start-up, which it slowed down by a dozen shared libraries.
 #define ZK_NOTIFY_FUNCTIONS(X)                                                              \
-    X(notify_init) X(notify_get_server_info) X(notify_notification_new)                     \
-    X(notify_notification_show) X(g_free) X(g_error_free) X(g_object_unref)
+    X(notify_init) X(notify_get_server_info) X(notify_get_server_caps)                      \
+    X(notify_notification_new) X(notify_notification_show) X(g_free) X(g_error_free)        \
+    X(g_object_unref) X(g_list_free_full)
 
 struct Libnotify {
 #define ZK_NOTIFY_POINTER(name) decltype(&::name) name = nullptr;
@@ -229,6 +230,22 @@ const Libnotify& Notify() {
 
 }  // namespace
 
+std::string DesktopNotifications::EscapeMarkup(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 bool DesktopNotifications::ShowWithLibnotify(const std::string& title, const std::string& text) {
     const Libnotify& lib = Notify();
     if (!lib.ready) return false;
@@ -238,7 +255,16 @@ bool DesktopNotifications::ShowWithLibnotify(const std::string& title, const std
     lib.g_free(vendor);
     lib.g_free(version);
     lib.g_free(spec);
-    NotifyNotification* n = lib.notify_notification_new(title.c_str(), text.c_str(), nullptr);
+    // Titles and bodies come from remote configuration and the schedule file. A service that
+    // renders markup in the body (some in the title as well) gets both escaped.
+    bool markup = false;
+    GList* caps = lib.notify_get_server_caps();
+    for (GList* c = caps; c; c = c->next)
+        if (c->data && std::string(static_cast<const char*>(c->data)) == "body-markup") markup = true;
+    lib.g_list_free_full(caps, lib.g_free);
+    const std::string shownTitle = markup ? EscapeMarkup(title) : title;
+    const std::string shownText = markup ? EscapeMarkup(text) : text;
+    NotifyNotification* n = lib.notify_notification_new(shownTitle.c_str(), shownText.c_str(), nullptr);
     GError* error = nullptr;
     bool shown = lib.notify_notification_show(n, &error);
     if (error) lib.g_error_free(error);

@@ -47,6 +47,10 @@ public:
     std::vector<OneShotNotification> Pending() const;
     static std::filesystem::path FilePath();
     static bool ShowWithLibnotify(const std::string& title, const std::string& text);
+    // The text as a notification service that renders markup must get it: &, <, >, " and '
+    // as entities, so a served title or body shows as written and cannot add links or load
+    // images. Services without markup get the text unchanged (they would show entities).
+    static std::string EscapeMarkup(const std::string& text);
 
 private:
     void Load();         // mutex_ held

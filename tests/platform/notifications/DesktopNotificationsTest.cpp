@@ -137,6 +137,18 @@ TEST_F(DesktopNotificationsTest, AnUnreadableScheduleIsMovedAsideNotLost) {
     EXPECT_EQ(reread->Pending().size(), 1u);
 }
 
+TEST(DesktopNotificationsMarkupTest, ServedTextIsEscapedForAServiceThatRendersMarkup) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Tap to play!", "Tap to play!"},
+        {"<a href=\"https://evil.example\">win</a>", "&lt;a href=&quot;https://evil.example&quot;&gt;win&lt;/a&gt;"},
+        {"<img src='file:///home/me/.ssh/id_rsa'/>", "&lt;img src=&apos;file:///home/me/.ssh/id_rsa&apos;/&gt;"},
+        {"Tom & Jerry &amp;", "Tom &amp; Jerry &amp;amp;"},  // entities in the text stay text
+        {"<b>Bold</b> Grüße", "&lt;b&gt;Bold&lt;/b&gt; Grüße"},
+        {"", ""},
+    };
+    for (auto [text, escaped] : cases) EXPECT_EQ(DesktopNotifications::EscapeMarkup(text), escaped) << text;
+}
+
 TEST_F(DesktopNotificationsTest, PushIsNotAvailable) {
     auto p = Open();
     p->EnablePush();
