@@ -1,7 +1,13 @@
 #include "engine/core/DataFolder.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Files.h"
@@ -13,10 +19,39 @@ namespace fs = std::filesystem;
 fs::path DefaultDataRoot() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    if (xdg && *xdg) return xdg;
+    if (xdg && *xdg == '/') return xdg;  // a relative one is invalid and ignored
     if (home && *home) return fs::path(home) / ".local/share";
-    return "/tmp";
+    std::vector<char> buf(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return fs::path(found->pw_dir) / ".local/share";
+    return {};
 }
+
+namespace {
+// Another user's folder, or one anybody may write to, is not the player's own.
+bool OwnedByThePlayer(const fs::path& dir, std::string* error) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return true;  // gone again: creating it reports that
+    if (st.st_uid != ::geteuid()) {
+        if (error)
+            *error = "the data folder " + dir.string() + " belongs to another user (uid " + std::to_string(st.st_uid) +
+                     "); use your own with --data-dir";
+        return false;
+    }
+    if (st.st_mode & S_IWOTH) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        if (error)
+            *error = "the data folder " + dir.string() + " can be written by other users (mode " + mode +
+                     "); remove their write permission (chmod o-w) or use another with --data-dir";
+        return false;
+    }
+    return true;
+}
+}  // namespace
 
 bool MoveLegacyDataFolder(const fs::path& root, const std::string& oldName, const std::string& newName,
                           std::string* error) {
@@ -37,7 +72,7 @@ bool EnsureDataFolder(const fs::path& dir, std::string* error) {
         if (error) *error = "no data folder was given";
         return false;
     }
-    if (fs::is_directory(dir, ec)) return true;
+    if (fs::is_directory(dir, ec)) return OwnedByThePlayer(dir, error);
     if (fs::exists(fs::symlink_status(dir, ec))) {
         if (error) *error = "the data folder " + dir.string() + " is not a folder (a file stands in its place)";
         return false;
@@ -58,6 +93,12 @@ bool PrepareDataFolder(const std::string& given, const std::string& legacyName, 
     fs::path dir = given;
     if (given.empty()) {
         const fs::path root = DefaultDataRoot();
+        if (root.empty()) {
+            if (error)
+                *error = "no data folder: neither XDG_DATA_HOME nor HOME is set and the account has no home "
+                         "folder; give one with --data-dir";
+            return false;
+        }
         const std::string& id = Application::identifier();
         std::string moveError;
         if (!legacyName.empty() && MoveLegacyDataFolder(root, legacyName, id, &moveError) && note)

@@ -7,7 +7,10 @@
 
 namespace engine {
 
-// The folder default data folders sit in: $XDG_DATA_HOME, else ~/.local/share (else /tmp).
+// The folder default data folders sit in: $XDG_DATA_HOME (when absolute), else
+// $HOME/.local/share, else the home folder of the user's account entry. Empty when none of
+// them is known: there is no shared fallback such as /tmp, where another user could have
+// made the folder first.
 std::filesystem::path DefaultDataRoot();
 
 // Moves root/oldName to root/newName when the new folder does not exist yet and the old
@@ -17,7 +20,9 @@ bool MoveLegacyDataFolder(const std::filesystem::path& root, const std::string& 
                           const std::string& newName, std::string* error);
 
 // Creates dir (and its parents) if needed. False, with one sentence naming the folder in
-// error, when it cannot be created or something other than a folder stands in its place.
+// error, when it cannot be created, something other than a folder stands in its place, or
+// an existing folder belongs to another user or can be written by others (what they plant
+// there would be read as the player's records and configuration).
 // (A folder that exists but refuses writes is not refused here: the game plays on from
 // memory and reports each failed write.)
 bool EnsureDataFolder(const std::filesystem::path& dir, std::string* error);

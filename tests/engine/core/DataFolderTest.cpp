@@ -3,10 +3,15 @@
 // name once.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/DataFolder.h"
@@ -51,6 +56,88 @@ TEST_F(DataFolderTest, UsableFoldersAreMadeAndOthersRefusedByName) {
         }
     }
     EXPECT_EQ(ReadAll(dataDir / "file"), "x");  // refused, and left as it was
+}
+
+// What another user of the machine could plant in would be read as the player's own.
+TEST_F(DataFolderTest, AFolderOfAnotherUserOrWritableByOthersIsRefused) {
+    struct Case {
+        const char* name;
+        fs::perms mode;
+        bool otherOwner;
+        bool ok;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"private", fs::perms(0700), false, true, ""},
+        {"readable", fs::perms(0755), false, true, ""},
+        {"group-writable", fs::perms(0775), false, true, ""},
+        {"shared", fs::perms(0777), false, false, "can be written by other users (mode 0777)"},
+        {"sticky shared", fs::perms(01777), false, false, "can be written by other users (mode 1777)"},
+        {"others may write", fs::perms(0702), false, false, "can be written by other users (mode 0702)"},
+        {"another user's", fs::perms(0700), true, false, "belongs to another user (uid 4242)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = dataDir / c.name;
+        fs::create_directory(dir);
+        fs::permissions(dir, c.mode);
+        if (c.otherOwner && ::chown(dir.c_str(), 4242, 4242) != 0) {
+            std::printf("skipped \"%s\": only root can give a folder to another user\n", c.name);
+            continue;
+        }
+        Touch(dir / "remote-config-cache.json", "planted");
+        std::string error, note;
+        EXPECT_EQ(PrepareDataFolder(dir.string(), "", &error, &note), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(Application::persistentDataPath(), dir.string());
+        } else {
+            EXPECT_NE(Application::persistentDataPath(), dir.string());
+            EXPECT_NE(error.find(dir.string()), std::string::npos) << error;
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        }
+        EXPECT_EQ(ReadAll(dir / "remote-config-cache.json"), "planted");  // refused, not touched
+    }
+    // A link to a refused folder is refused as well.
+    fs::create_directory_symlink(dataDir / "shared", dataDir / "link");
+    std::string error;
+    EXPECT_FALSE(EnsureDataFolder(dataDir / "link", &error));
+    EXPECT_NE(error.find("can be written by other users"), std::string::npos) << error;
+}
+
+// Without HOME and XDG_DATA_HOME the default folder is the account's home, never a folder
+// every user shares.
+TEST_F(DataFolderTest, TheDefaultRootNeverFallsBackToASharedFolder) {
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* v : {"XDG_DATA_HOME", "HOME"}) {
+        const char* old = std::getenv(v);
+        saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    passwd* account = getpwuid(getuid());
+    const fs::path accountRoot = account && account->pw_dir && account->pw_dir[0] == '/'
+                                     ? fs::path(account->pw_dir) / ".local/share"
+                                     : fs::path();
+    struct Case {
+        const char* xdg;   // nullptr: unset
+        const char* home;
+        fs::path root;
+    };
+    const Case cases[] = {
+        {"/data/xdg", "/home/me", "/data/xdg"},
+        {nullptr, "/home/me", "/home/me/.local/share"},
+        {"", "/home/me", "/home/me/.local/share"},
+        {"relative/xdg", "/home/me", "/home/me/.local/share"},  // a relative one is ignored
+        {nullptr, nullptr, accountRoot},
+        {"", "", accountRoot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+        c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
+        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        const fs::path root = DefaultDataRoot();
+        EXPECT_EQ(root, c.root);
+        EXPECT_NE(root, fs::path("/tmp"));
+    }
+    for (auto& [k, v] : saved) v ? setenv(k, v->c_str(), 1) : unsetenv(k);
 }
 
 TEST_F(DataFolderTest, AGivenFolderThatIsAFileIsRefusedAndNotTakenAsTheDataPath) {
