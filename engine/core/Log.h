@@ -1,6 +1,8 @@
 #pragma once
 // The engine log: three levels, to stderr and to an in-memory capture tests assert on.
-// Never pass secrets (passwords, keys, tokens) to it.
+// Never pass secrets (passwords, keys, tokens) to it. Text from outside (a server's answer,
+// a served title, a file's content) goes in through Log::Quote, so it cannot move the
+// terminal's cursor, forge a line of its own or flood the log.
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -33,11 +35,20 @@ public:
 
     static void Write(LogLevel level, std::string_view text);
 
+    // Outside text as one quoted piece of a log line: "..." with \" and \\, control characters
+    // (C1 ones too) and bytes that are not UTF-8 written as \n, \r, \t or \xNN, and cut after
+    // maxBytes of its bytes with the whole length said: "abc"... (1048576 bytes).
+    static std::string Quote(std::string_view outside, size_t maxBytes = 256);
+
+    // The capture keeps at most this many bytes of text (and bookkeeping); the oldest
+    // entries go first.
+    static constexpr size_t MaxCapturedBytes = size_t{8} << 20;
+
     // stderr output; off in tests by default (ZK_LOG_STDERR=1 turns it on).
     static void SetStderr(bool on);
     static bool StderrEnabled();
 
-    // The capture keeps every entry until cleared; tests read it.
+    // The capture keeps the latest entries (up to MaxCapturedBytes) until cleared; tests read it.
     static std::vector<LogEntry> Captured();
     static void ClearCapture();
     static size_t Count(LogLevel level);

@@ -99,9 +99,10 @@ engine::Routine CrossPromotionAdPlayer::SendRequest(std::string address) {
     co_await engine::WaitUntil([pending] { return pending->wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     platform::HttpResponse response = answer.get();
     if (response.error != platform::HttpError::None)
-        engine::Log::Info("Error While Sending: " + (response.errorText.empty() ? response.Describe() : response.errorText));
-    else
-        engine::Log::Info("Received: " + response.body);
+        engine::Log::Info("Error While Sending: " +
+                          engine::Log::Quote(response.errorText.empty() ? response.Describe() : response.errorText));
+    else  // the tracking server's answer is outside text: quoted and cut
+        engine::Log::Info("Received: " + engine::Log::Quote(response.body));
 }
 
 }  // namespace zk

@@ -85,7 +85,7 @@ bool ReengagementNotificationManager::ValidateReengagementRemoteConfig(std::shar
         }
         InitializePackage([] { Package().EnablePush(); });
     }
-    ShowLogFormat("{0} valid reengagement notifications. {1}", valid.size(), config->Json());
+    ShowLogFormat("{0} valid reengagement notifications. {1}", valid.size(), engine::Log::Quote(config->Json(), 4096));
     return true;
 }
 

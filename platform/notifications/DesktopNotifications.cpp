@@ -19,7 +19,8 @@ namespace platform {
 namespace {
 engine::SystemTime FireTime(const OneShotNotification& n) { return engine::Clock::FromLocal(n.fireAt); }
 std::string Describe(const OneShotNotification& n) {
-    return engine::Format("{0} \"{1}\": \"{2}\" at {3}", n.id, n.title, n.text,
+    // Titles and texts are served: quoted for the log.
+    return engine::Format("{0} {1}: {2} at {3}", n.id, engine::Log::Quote(n.title), engine::Log::Quote(n.text),
                           engine::Clock::ToText(FireTime(n)));
 }
 }  // namespace

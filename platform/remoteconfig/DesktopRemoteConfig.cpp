@@ -36,11 +36,11 @@ std::optional<CacheEntry> ReadCache(const std::filesystem::path& path, std::stri
     if (ft == j->end() || !ft->is_string()) return fail("no fetchTime text");
     if (vs == j->end() || !vs->is_object()) return fail("no values object");
     auto when = engine::Clock::ParseText(ft->get<std::string>());
-    if (!when) return fail("fetchTime \"" + ft->get<std::string>() + "\" is not a time");
+    if (!when) return fail("fetchTime " + engine::Log::Quote(ft->get<std::string>(), 64) + " is not a time");
     CacheEntry e;
     e.fetchTime = *when;
     for (auto it = vs->begin(); it != vs->end(); ++it) {
-        if (!it.value().is_string()) return fail("value of \"" + it.key() + "\" is not a text");
+        if (!it.value().is_string()) return fail("value of " + engine::Log::Quote(it.key(), 64) + " is not a text");
         e.values[it.key()] = it.value().get<std::string>();
     }
     return e;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <set>
 
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/ProcessInstance.h"
 #include "platform/remoteconfig/DesktopRemoteConfig.h"
@@ -142,7 +143,7 @@ std::optional<std::map<std::string, std::string>> ParseRemoteConfigDocument(cons
         if (v.is_string()) values[it.key()] = v.get<std::string>();
         else if (v.is_boolean()) values[it.key()] = v.get<bool>() ? "true" : "false";
         else if (v.is_number()) values[it.key()] = engine::DumpJson(v);
-        else return fail("value of \"" + it.key() + "\" is " + engine::JsonTypeName(v) +
+        else return fail("value of " + engine::Log::Quote(it.key(), 64) + " is " + engine::JsonTypeName(v) +
                          ", expected a text, a number or a boolean");
     }
     return values;

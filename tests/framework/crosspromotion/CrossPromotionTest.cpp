@@ -31,12 +31,16 @@ public:
         server.server().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> lock(mutex);
             hits.push_back(req);
-            res.set_content("tracked", "text/plain");
+            res.set_content(answer, "text/plain");
         });
         server.Start();
         platform::HttpClient::SetCaFile(server.caFile);
     }
     std::string Link(const std::string& path) const { return server.Url(path); }
+    void Answer(std::string text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        answer = std::move(text);
+    }
     std::vector<httplib::Request> Hits() {
         std::lock_guard<std::mutex> lock(mutex);
         return hits;
@@ -46,6 +50,7 @@ private:
     engine::testing::TestHttpServer server;
     std::mutex mutex;
     std::vector<httplib::Request> hits;
+    std::string answer = "tracked";
 };
 
 class CrossPromotionTest : public engine::testing::EngineTest {
@@ -239,7 +244,7 @@ TEST_F(CrossPromotionTest, AnImpressionIsReportedToTheTrackerOnceTheClipPlaysAnd
     EXPECT_EQ(player->canvasGroup->alpha, 1);
     EXPECT_TRUE(tracker.Hits().empty());  // nothing before the first frame is on screen
 
-    ASSERT_TRUE(RunUntil([&] { return Log::Contains("Received: tracked"); }));
+    ASSERT_TRUE(RunUntil([&] { return Log::Contains("Received: \"tracked\""); }));
     EXPECT_TRUE(Log::Contains("cross-promotion-ad for Meadow Match shown"));
     ASSERT_NE(image->texture, nullptr);
     EXPECT_EQ(image->texture->width, 240);
@@ -260,6 +265,24 @@ TEST_F(CrossPromotionTest, AnImpressionIsReportedToTheTrackerOnceTheClipPlaysAnd
                                                         "?advertising_id=&bundle_id=com.zentrik.cinchgarden&platform=android");
     EXPECT_TRUE(Log::Contains("cross-promotion-ad for Meadow Match clicked"));
     EXPECT_EQ(Events("ad_crosspromotion_click"), 1u);
+}
+
+// The tracker's answer is outside text: it reaches the log quoted, escaped and cut, so it
+// cannot forge lines or drive the terminal.
+TEST_F(CrossPromotionTest, TheTrackersAnswerIsLoggedQuotedEscapedAndCut) {
+    TrackingServer tracker(dataDir);
+    tracker.Answer("ok\n[error] forged\x1b[2J" + std::string((1 << 20) - 100, 'x'));  // within the body limit
+    Author({{"Meadow Match", "com.zentrik.meadow", tracker.Link("/click"), tracker.Link("/impression")}});
+    MakePanel()->Play();
+    ASSERT_TRUE(RunUntil([&] { return Log::Contains("Received: "); }));
+    EXPECT_TRUE(Log::Contains(R"(Received: "ok\n[error] forged\x1b[2Jxxx)"));
+    for (const auto& e : Log::Captured()) {
+        if (e.text.rfind("Received: ", 0) != 0) continue;
+        EXPECT_LT(e.text.size(), 400u);
+        EXPECT_EQ(e.text.find('\n'), std::string::npos);
+        EXPECT_EQ(e.text.find('\x1b'), std::string::npos);
+        EXPECT_NE(e.text.find("(1048497 bytes)"), std::string::npos) << e.text.substr(0, 400);
+    }
 }
 
 TEST_F(CrossPromotionTest, EmptyLinksPlayTheClipButSendAndOpenNothing) {
