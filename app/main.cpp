@@ -14,6 +14,7 @@
 #include "engine/core/Executable.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/core/Shutdown.h"
 #include "engine/desktop/DesktopHost.h"
 #include "engine/host/HeadlessHost.h"
@@ -21,10 +22,14 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "framework/startup/RuntimeInitializer.h"
+#include "framework/storage/IOUtility.h"
+#include "framework/storage/ObjectStorage.h"
 #include "game/app/GameApp.h"
 #include "platform/ads/DesktopMaxSdk.h"
 #include "platform/consent/ConsentPlugin.h"
 #include "platform/http/HttpClient.h"
+#include "platform/notifications/DesktopNotifications.h"
+#include "platform/remoteconfig/DesktopRemoteConfig.h"
 #include "platform/remoteconfig/RemoteConfig.h"
 #include "platform/url/UrlOpener.h"
 
@@ -246,7 +251,12 @@ int main(int argc, char** argv) {
                 return 1;
         }
         // Only this process writes here now: temporary files of ours are from a killed save.
-        engine::RemoveStaleTempFiles(dataDir);
+        // Only the game's own files are looked at: --data-dir may name a folder that holds
+        // the player's other files too.
+        engine::RemoveStaleTempFiles(
+            dataDir, {{engine::PlayerPrefs::FileName, platform::DesktopRemoteConfig::CacheFileName,
+                       platform::DesktopInstanceId::FileName, platform::DesktopNotifications::FileName},
+                      {zk::ObjectStorage::DefaultDirName, zk::IOUtility::EncryptedPrefs::RecoveredFolderName}});
     }
     // Saves go to the writer thread, off the frame; it is drained at suspend and quit, and
     // last of all in the shutdown sequence.

@@ -541,17 +541,44 @@ bool IsTempFileName(const std::string& name) {
     return true;
 }
 
-int RemoveStaleTempFiles(const fs::path& dir) {
-    int removed = 0;
+namespace {
+// "prefs.json" of "prefs.json.tmp-1-ab", also for "prefs.json.corrupt-2.tmp-1-ab".
+std::string TempFileOwner(const std::string& tempName) {
+    std::string name = tempName.substr(0, tempName.rfind(".tmp-"));
+    auto aside = name.rfind(".corrupt-");
+    if (aside != std::string::npos && aside + 9 < name.size() &&
+        name.find_first_not_of("0123456789", aside + 9) == std::string::npos)
+        name.resize(aside);
+    return name;
+}
+
+// The temporary files directly in dir (no link to it followed) that keep(name) accepts.
+int RemoveTempFilesIn(const fs::path& dir, const std::function<bool(const std::string&)>& keep) {
     std::error_code ec;
-    fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!fs::is_directory(fs::symlink_status(dir, ec))) return 0;
+    int removed = 0;
+    fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::directory_entry& e = *it;
         std::error_code sec;
         auto st = e.symlink_status(sec);
         if (sec || fs::is_directory(st)) continue;
-        if (!IsTempFileName(e.path().filename().string())) continue;
+        const std::string name = e.path().filename().string();
+        if (!IsTempFileName(name) || !keep(name)) continue;
         if (fs::remove(e.path(), sec)) ++removed;
+    }
+    return removed;
+}
+}  // namespace
+
+int RemoveStaleTempFiles(const fs::path& dir, const OwnDataFiles& own) {
+    int removed = RemoveTempFilesIn(dir, [&](const std::string& name) {
+        const std::string owner = TempFileOwner(name);
+        return std::find(own.files.begin(), own.files.end(), owner) != own.files.end();
+    });
+    for (const std::string& folder : own.folders) {
+        if (folder.empty() || folder.find('/') != std::string::npos || folder == "." || folder == "..") continue;
+        removed += RemoveTempFilesIn(dir / folder, [](const std::string&) { return true; });
     }
     if (removed > 0)
         Log::Info("Removed " + std::to_string(removed) + " temporary file(s) left by an interrupted save in " +

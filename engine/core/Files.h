@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -71,10 +72,19 @@ bool CreateFolders(const std::filesystem::path& dir, std::string* error = nullpt
 
 // Whether a file name is one of WriteFileAtomic's temporary names ("<name>.tmp-<pid>-<hex>").
 bool IsTempFileName(const std::string& name);
-// Deletes the temporary files a killed writer left under dir (recursively, without following
-// links to folders). Only call it while no other writer can be using the folder (see
-// DataFolderLock). Returns how many were removed.
-int RemoveStaleTempFiles(const std::filesystem::path& dir);
+
+// What the game itself writes in its data folder: files at the top (by name; their
+// ".corrupt-N" copies count as theirs) and folders directly below whose files are all its own.
+struct OwnDataFiles {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+};
+// Deletes the temporary files a killed writer left for the game's own files: at dir's top
+// those of own.files, and in each of own.folders (not below them, and not through a link)
+// any. Nothing else is looked at, so a data folder given as a folder that holds other
+// things (--data-dir ~/Documents) keeps them all. Only call it while no other writer can be
+// using the folder (see DataFolderLock). Returns how many were removed.
+int RemoveStaleTempFiles(const std::filesystem::path& dir, const OwnDataFiles& own);
 
 // An exclusive advisory lock on a folder, held until destruction or process exit (a killed
 // process releases it). Two copies of the game on one data folder would overwrite each

@@ -28,7 +28,7 @@ Store& S() {
 }
 
 std::filesystem::path PrefsFile() {
-    return std::filesystem::path(Application::persistentDataPath()) / "prefs.json";
+    return std::filesystem::path(Application::persistentDataPath()) / PlayerPrefs::FileName;
 }
 
 // Stands in for a byte that is not valid UTF-8 or a raw control character inside the text,

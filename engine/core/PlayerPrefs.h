@@ -10,6 +10,7 @@ namespace engine {
 
 class PlayerPrefs {
 public:
+    static constexpr const char* FileName = "prefs.json";  // in the data folder
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();

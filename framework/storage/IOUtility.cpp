@@ -122,7 +122,7 @@ std::optional<std::filesystem::path> IOUtility::EncryptedPrefs::SetAsideUnreadab
     const std::string& key, const std::string& reason) {
     std::string stored = engine::PlayerPrefs::GetString(enc().EncryptString(key), "");
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(engine::Application::persistentDataPath()) / "Recovered";
+    fs::path dir = fs::path(engine::Application::persistentDataPath()) / RecoveredFolderName;
     std::error_code ec;
     engine::CreateFolders(dir);
     for (int n = 1; n < 10000; ++n) {

@@ -96,6 +96,7 @@ public:
         static std::string StoredKeyOf(const std::string& key);
         // Copies the stored text of an unreadable entry to a new file under
         // "<data folder>/Recovered/" and logs an error naming it. Returns the file.
+        static constexpr const char* RecoveredFolderName = "Recovered";
         static std::optional<std::filesystem::path> SetAsideUnreadable(const std::string& key,
                                                                        const std::string& reason);
 

@@ -159,29 +159,36 @@ TEST_F(WriterTest, ReadsOnlyRegularFilesWithinTheLimit) {
     }
 }
 
-TEST_F(WriterTest, StaleTemporaryFilesOfOurNamingAreRemoved) {
-    fs::create_directories(dataDir / "ObjectStorage");
-    fs::create_directories(dataDir / "elsewhere");
+// The sweep at start-up: only temporary files of the game's own files, in its own folders.
+// A data folder given with --data-dir may be a folder that holds the player's other work.
+TEST_F(WriterTest, StaleTemporaryFilesOfOurOwnFilesAreRemovedAndNothingElse) {
+    const engine::OwnDataFiles own{{"prefs.json", "notifications.json"}, {"ObjectStorage", "Recovered"}};
+    for (const char* d : {"ObjectStorage/deeper", "elsewhere", "Documents/project"}) fs::create_directories(dataDir / d);
     std::vector<fs::path> ours = {dataDir / "prefs.json.tmp-4242-0",
                                   dataDir / "prefs.json.tmp-17-9f3a0c1b22d4e5f6",
+                                  dataDir / "prefs.json.corrupt-2.tmp-5-ab",
+                                  dataDir / "notifications.json.tmp-8-c0ffee",
                                   dataDir / "ObjectStorage" / "Normal.MetaData.tmp-99-12"};
     std::vector<fs::path> kept = {dataDir / "prefs.json", dataDir / "notes.tmp-12-xyz",
                                   dataDir / "notes.tmp--12", dataDir / "a.tmp-12-",
                                   dataDir / ".tmp-1-2", dataDir / "prefs.json.corrupt-1",
+                                  dataDir / "thesis.tex.tmp-2024-cafe",            // a name of ours, not a file
+                                  dataDir / "prefs.jsonx.tmp-1-2",
+                                  dataDir / "prefs.json.corrupt-x.tmp-1-2",
+                                  dataDir / "Documents" / "project" / "thesis.tex.tmp-2024-cafe",
+                                  dataDir / "Documents" / "project" / "prefs.json.tmp-1-2",
+                                  dataDir / "ObjectStorage" / "deeper" / "y.tmp-1-2",  // below our folder
                                   dataDir / "elsewhere" / "x.tmp-1-2"};
     for (auto& p : ours) ASSERT_TRUE(engine::WriteFileAtomic(p, "half"));
     for (auto& p : kept) ASSERT_TRUE(engine::WriteFileAtomic(p, "keep"));
-    // A link to a folder outside is not walked into.
+    // Links to folders outside are not walked into, not even one standing in for our own.
     fs::create_directory_symlink(dataDir / "elsewhere", dataDir / "ObjectStorage" / "link");
-    EXPECT_EQ(engine::RemoveStaleTempFiles(dataDir / "ObjectStorage"), 1);
-    EXPECT_TRUE(fs::exists(dataDir / "elsewhere" / "x.tmp-1-2"));
-    fs::remove(dataDir / "elsewhere" / "x.tmp-1-2");
-    EXPECT_EQ(engine::RemoveStaleTempFiles(dataDir), 2);
+    fs::create_directory_symlink(dataDir / "elsewhere", dataDir / "Recovered");
+    EXPECT_EQ(engine::RemoveStaleTempFiles(dataDir, own), static_cast<int>(ours.size()));
     for (auto& p : ours) EXPECT_FALSE(fs::exists(p)) << p;
-    for (auto& p : kept) {
-        if (p.filename() == "x.tmp-1-2") continue;
-        EXPECT_TRUE(fs::exists(p)) << p;
-    }
+    for (auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_EQ(engine::RemoveStaleTempFiles(dataDir, own), 0);
+    EXPECT_EQ(engine::RemoveStaleTempFiles(dataDir / "missing", own), 0);
 }
 
 TEST_F(WriterTest, DataFolderLockIsExclusiveUntilReleased) {
