@@ -7,6 +7,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Url.h"
 
 namespace engine {
 
@@ -63,7 +64,7 @@ void Application::OpenURL(const std::string& url) {
     if (S().opener) {
         SafeCall("OpenURL", [&] { S().opener(url); });
     } else {
-        Log::Info("OpenURL: " + url);
+        Log::Info("OpenURL: " + UrlForLog(EscapeUrl(url)));
     }
 }
 const std::vector<std::string>& Application::openedUrls() { return S().opened; }

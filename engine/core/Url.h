@@ -10,4 +10,13 @@ namespace engine {
 
 std::string EscapeUrlComponent(std::string_view text);
 
+// A whole address with only the characters RFC 3986 allows in one: unreserved and reserved
+// characters stay, and so does a "%" that starts an escape; every other byte (quotes, "|",
+// braces, "\\", "^", "`", spaces, non-ASCII and invalid UTF-8 bytes) becomes %XX.
+std::string EscapeUrl(std::string_view url);
+
+// An address for a log line: scheme, host and path, without user information, query and
+// fragment, which may carry personal data (an advertising id, a mail address).
+std::string UrlForLog(std::string_view url);
+
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Url.h"
 
 extern char** environ;
 
@@ -58,14 +59,17 @@ pid_t DesktopUrlOpener::Spawn(const std::string& url) const {
         engine::Log::Warning("OpenURL: refused an address that is not http(s) (scheme " + SchemeOf(url) + ")");
         return -1;
     }
-    std::vector<char*> argv{const_cast<char*>(program_.c_str()), const_cast<char*>(url.c_str()), nullptr};
+    // xdg-open hands the address on to whatever handles the scheme: it gets only characters
+    // an address may hold.
+    const std::string safe = engine::EscapeUrl(url);
+    std::vector<char*> argv{const_cast<char*>(program_.c_str()), const_cast<char*>(safe.c_str()), nullptr};
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
         engine::Log::Warning("OpenURL: cannot start " + program_ + ": " + std::strerror(rc));
         return -1;
     }
-    engine::Log::Info("OpenURL: " + url);
+    engine::Log::Info("OpenURL: " + engine::UrlForLog(safe));
     return pid;
 }
 

@@ -3,7 +3,9 @@
 // with posix_spawn and an argument vector (never a shell), so nothing in the address can
 // become a command. Only http and https addresses are opened; anything else (file:, a
 // market: or mailto: link meant for a phone, an address starting with "-") is refused and
-// logged.
+// logged. What is opened holds only the characters an address may (engine::EscapeUrl: the
+// rest percent-encoded), since the browser's handler may be less careful than xdg-open; the
+// log names it without its query, which may carry the advertising id.
 //
 //   engine::Application::SetUrlOpener(platform::DesktopUrlOpener::Opener());
 #include <sys/types.h>

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/Application.h"
+#include "engine/core/Url.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -67,14 +68,41 @@ protected:
 
 TEST_F(UrlOpenerSpawnTest, TheAddressReachesTheProgramAsOneArgumentUntouchedByAnyShell) {
     DesktopUrlOpener opener(FakeOpener());
-    // Characters a shell would act on arrive verbatim, and no second command runs.
+    // No shell acts on it, no second command runs, and what is not allowed in an address
+    // ("\"", "|", "`", braces, non-ASCII) arrives percent-encoded.
     const std::string url = "https://example.com/p?a=1&b=$(touch${IFS}pwned)';touch'x\"|`id`";
     pid_t pid = opener.Spawn(url);
     ASSERT_GT(pid, 0);
     Wait(pid);
-    EXPECT_EQ(Args(), url + "\n");
+    EXPECT_EQ(Args(), "https://example.com/p?a=1&b=$(touch$%7BIFS%7Dpwned)';touch'x%22%7C%60id%60\n");
     EXPECT_FALSE(std::filesystem::exists("pwned"));
-    EXPECT_TRUE(Log::Contains(LogLevel::Info, "OpenURL: " + url));
+    EXPECT_TRUE(Log::Contains(LogLevel::Info, "OpenURL: https://example.com/p?..."));
+    EXPECT_FALSE(Log::Contains("pwned"));
+}
+
+TEST(UrlOpenerEscapeTest, OnlyCharactersAnAddressMayHoldAreKept) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://example.com/a/b?c=d&e=f#g", "https://example.com/a/b?c=d&e=f#g"},
+        {"https://[::1]:8080/x;p=1,2?q=(a)*+!$'~", "https://[::1]:8080/x;p=1,2?q=(a)*+!$'~"},
+        {"https://example.com/a%20b%2Fc", "https://example.com/a%20b%2Fc"},              // escapes kept
+        {"https://example.com/100%?x=%zz&y=%4", "https://example.com/100%25?x=%25zz&y=%254"},  // stray "%"
+        {"https://example.com/\"q\"<>\\^`{|}", "https://example.com/%22q%22%3C%3E%5C%5E%60%7B%7C%7D"},
+        {"https://example.com/gr\xc3\xbc\xc3\x9f" "e", "https://example.com/gr%C3%BC%C3%9Fe"},
+        {"https://example.com/\xff\xfe\xc3", "https://example.com/%FF%FE%C3"},              // not UTF-8
+    };
+    for (auto [url, escaped] : cases) EXPECT_EQ(engine::EscapeUrl(url), escaped) << url;
+}
+
+TEST(UrlOpenerEscapeTest, LoggedAddressesLeaveOutQueryFragmentAndUser) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://example.com/store/app", "https://example.com/store/app"},
+        {"https://t.example/c?advertising_id=ab-12&bundle_id=x", "https://t.example/c?..."},
+        {"https://example.com/p#frag", "https://example.com/p?..."},
+        {"https://me:secret@example.com/p", "https://example.com/p"},
+        {"https://example.com?id=1", "https://example.com?..."},
+        {"https://example.com/a@b?x=1", "https://example.com/a@b?..."},
+    };
+    for (auto [url, logged] : cases) EXPECT_EQ(engine::UrlForLog(url), logged) << url;
 }
 
 TEST_F(UrlOpenerSpawnTest, ARefusedAddressStartsNothingAndLogsOnlyItsScheme) {
