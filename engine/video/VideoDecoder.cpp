@@ -23,7 +23,8 @@ namespace {
 // functions come from the libraries of the major versions compiled against.
 #define ZK_FFMPEG_FUNCTIONS(X)                                                              \
     X(avutil, av_strerror) X(avutil, av_log_set_level) X(avutil, av_frame_alloc)            \
-    X(avutil, av_frame_free) X(avutil, av_frame_unref)                                      \
+    X(avutil, av_frame_free) X(avutil, av_frame_unref) X(avutil, av_dict_set)               \
+    X(avutil, av_dict_free)                                                                 \
     X(swscale, sws_getContext) X(swscale, sws_scale) X(swscale, sws_freeContext)            \
     X(avcodec, av_packet_alloc) X(avcodec, av_packet_free) X(avcodec, av_packet_unref)      \
     X(avcodec, avcodec_alloc_context3) X(avcodec, avcodec_free_context)                     \
@@ -73,6 +74,9 @@ const FFmpeg& Av() {
     }();
     return av;
 }
+
+// The demuxer of the clips we ship (MP4/QuickTime), by its FFmpeg names.
+constexpr const char* ClipFormats = "mov,mp4,m4a,3gp,3g2,mj2";
 
 std::string AvError(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -144,8 +148,14 @@ bool VideoDecoder::Open(const std::string& file) {
         return d.Fail("\"" + file + "\" is larger than " + std::to_string(MaxFileBytes >> 20) + " MiB");
     const FFmpeg& av = Av();
     if (!av.error.empty()) return d.Fail(av.error);
-    int rc = av.avformat_open_input(&d.format, file.c_str(), nullptr, nullptr);
-    if (rc < 0) return d.Fail("cannot open \"" + file + "\": " + AvError(rc));
+    // A clip is a local file in a format we ship, nothing else: FFmpeg goes by the content,
+    // and a playlist or concat script would make it read other files or the network.
+    AVDictionary* limits = nullptr;
+    av.av_dict_set(&limits, "protocol_whitelist", "file", 0);
+    av.av_dict_set(&limits, "format_whitelist", ClipFormats, 0);
+    int rc = av.avformat_open_input(&d.format, file.c_str(), nullptr, &limits);
+    av.av_dict_free(&limits);
+    if (rc < 0) return d.Fail("cannot open \"" + file + "\" as an MP4 clip: " + AvError(rc));
     rc = av.avformat_find_stream_info(d.format, nullptr);
     if (rc < 0) return d.Fail("\"" + file + "\" has no readable streams: " + AvError(rc));
     const AVCodec* decoder = nullptr;

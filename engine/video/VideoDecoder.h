@@ -24,7 +24,9 @@ public:
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
-    // False with error() set when the file is missing, not a video or undecodable.
+    // False with error() set when the file is missing, not a video or undecodable. Only a
+    // local MP4/QuickTime file is read: no other container (a playlist or concat script
+    // would name further files or addresses) and no protocol but files.
     bool Open(const std::string& file);
     int width() const;
     int height() const;

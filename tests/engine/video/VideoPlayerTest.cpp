@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "engine/render/RenderTypes.h"
+#include "engine/video/VideoDecoder.h"
 #include "engine/video/VideoPlayer.h"
 #include "tests/support/EngineTest.h"
 
@@ -132,6 +134,31 @@ TEST_F(VideoPlayerTest, FilesThatAreNotPlayableVideosFailWithAReasonAndNothingSh
     }
     EXPECT_EQ(prepared, 0);
     EXPECT_EQ(started, 0);
+}
+
+// FFmpeg goes by the content, not the name: a "clip" that is a concat script (or a
+// playlist) would make it read other files or addresses. Only our own format is opened.
+TEST_F(VideoPlayerTest, OnlyLocalMp4ClipsAreOpenedWhateverTheFileSays) {
+    std::filesystem::copy_file(Meadow(), dataDir / "real.mp4");
+    auto script = (dataDir / "script.mp4").string();
+    std::ofstream(script) << "ffconcat version 1.0\nfile 'real.mp4'\n";
+    auto playlist = (dataDir / "playlist.mp4").string();
+    std::ofstream(playlist) << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nreal.mp4\n#EXT-X-ENDLIST\n";
+    struct Case {
+        std::string file;
+        bool opens;
+    };
+    for (const Case& c : {Case{Meadow(), true}, Case{(dataDir / "real.mp4").string(), true}, Case{script, false},
+                          Case{playlist, false}}) {
+        SCOPED_TRACE(c.file);
+        VideoDecoder d;
+        EXPECT_EQ(d.Open(c.file), c.opens) << d.error();
+        if (!c.opens) {
+            EXPECT_NE(d.error().find(c.file), std::string::npos) << d.error();
+        }
+        VideoFrame frame;
+        EXPECT_EQ(d.Next(frame), c.opens);
+    }
 }
 
 TEST_F(VideoPlayerTest, AHeldClipStaysUnpreparedAndStopEndsTheWorker) {
