@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/DataFolder.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace engine::testing {
 namespace {
@@ -107,11 +107,7 @@ TEST_F(DataFolderTest, AFolderOfAnotherUserOrWritableByOthersIsRefused) {
 // Without HOME and XDG_DATA_HOME the default folder is the account's home, never a folder
 // every user shares.
 TEST_F(DataFolderTest, TheDefaultRootNeverFallsBackToASharedFolder) {
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-    for (const char* v : {"XDG_DATA_HOME", "HOME"}) {
-        const char* old = std::getenv(v);
-        saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-    }
+    ScopedEnv env({"XDG_DATA_HOME", "HOME"});
     passwd* account = getpwuid(getuid());
     const fs::path accountRoot = account && account->pw_dir && account->pw_dir[0] == '/'
                                      ? fs::path(account->pw_dir) / ".local/share"
@@ -131,13 +127,12 @@ TEST_F(DataFolderTest, TheDefaultRootNeverFallsBackToASharedFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
-        c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
-        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        env.Set("XDG_DATA_HOME", c.xdg);
+        env.Set("HOME", c.home);
         const fs::path root = DefaultDataRoot();
         EXPECT_EQ(root, c.root);
         EXPECT_NE(root, fs::path("/tmp"));
     }
-    for (auto& [k, v] : saved) v ? setenv(k, v->c_str(), 1) : unsetenv(k);
 }
 
 TEST_F(DataFolderTest, AGivenFolderThatIsAFileIsRefusedAndNotTakenAsTheDataPath) {

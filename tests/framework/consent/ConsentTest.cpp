@@ -1,12 +1,10 @@
-#include <cstdlib>
-#include <optional>
-
 #include "engine/core/Screen.h"
 #include "engine/ui/Selectable.h"
 #include "framework/consent/AdmobConsentObject.h"
 #include "framework/consent/ConsentDialog.h"
 #include "framework/consent/SensitiveResion.h"
 #include "tests/framework/ads/AdsTestBase.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace zk::testing {
 namespace {
@@ -345,20 +343,16 @@ TEST_F(ConsentTest, RegionSets) {
 // A release build on a desktop whose locale names no territory, or a lower-case --region of
 // a sensitive country: the player is asked before analytics start.
 TEST_F(ConsentTest, ARegionInLowerCaseOrNoneAtAllAsksBeforeAnalyticsStart) {
-    const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    std::vector<std::optional<std::string>> saved;
-    for (const char* v : vars) {
-        const char* old = std::getenv(v);
-        saved.push_back(old ? std::optional<std::string>(old) : std::nullopt);
-        unsetenv(v);
-    }
+    engine::testing::ScopedEnv env({"LC_ALL", "LC_MESSAGES", "LANG"});
+    env.Unset("LC_ALL");
+    env.Unset("LC_MESSAGES");
     struct Case {
         const char* region;  // the --region override; empty: the locale decides
         const char* lang;
     };
     for (const Case c : {Case{"de", "en_US.UTF-8"}, Case{"", "C.UTF-8"}, Case{"", "C"}, Case{"", "en"}}) {
         SCOPED_TRACE(std::string(c.region) + " / " + c.lang);
-        setenv("LANG", c.lang, 1);
+        env.Set("LANG", c.lang);
         Log::ClearCapture();
         Relaunch(c.region);
         IOUtility::EncryptedPrefs::DeleteEncryptedKey(ConsentManager::ConsentKey);
@@ -370,7 +364,6 @@ TEST_F(ConsentTest, ARegionInLowerCaseOrNoneAtAllAsksBeforeAnalyticsStart) {
         EXPECT_EQ(Stored()->IsSensitiveRegionForQuarvelin, Ternary::True);
         EXPECT_EQ(Log::Contains(LogLevel::Warning, "counts as privacy-sensitive"), c.region[0] == 0);
     }
-    for (size_t i = 0; i < std::size(vars); ++i) saved[i] ? setenv(vars[i], saved[i]->c_str(), 1) : unsetenv(vars[i]);
 }
 
 }  // namespace

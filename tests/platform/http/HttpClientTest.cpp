@@ -6,11 +6,10 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
-#include <optional>
-#include <cstdlib>
 
 #include "engine/core/Shutdown.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TestHttpServer.h"
 #include "tests/support/Threads.h"
@@ -247,12 +246,7 @@ TEST_F(HttpClientTest, ThePlayersNoProxyListIsRespected) {
         res.set_content("proxied", "text/plain");
     });
     proxy.Start();
-    const char* vars[] = {"http_proxy", "https_proxy", "no_proxy", "NO_PROXY"};
-    std::vector<std::optional<std::string>> saved;
-    for (const char* v : vars) {
-        const char* old = std::getenv(v);
-        saved.push_back(old ? std::optional<std::string>(old) : std::nullopt);
-    }
+    engine::testing::ScopedEnv env({"http_proxy", "https_proxy", "no_proxy", "NO_PROXY"});
     struct Case {
         const char* lower;  // no_proxy; nullptr: unset
         const char* upper;  // NO_PROXY
@@ -270,10 +264,10 @@ TEST_F(HttpClientTest, ThePlayersNoProxyListIsRespected) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lower ? c.lower : "-") + " / " + (c.upper ? c.upper : "-"));
         const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxy.port);
-        setenv("http_proxy", proxyUrl.c_str(), 1);
-        setenv("https_proxy", proxyUrl.c_str(), 1);
-        c.lower ? setenv("no_proxy", c.lower, 1) : unsetenv("no_proxy");
-        c.upper ? setenv("NO_PROXY", c.upper, 1) : unsetenv("NO_PROXY");
+        env.Set("http_proxy", proxyUrl.c_str());
+        env.Set("https_proxy", proxyUrl.c_str());
+        env.Set("no_proxy", c.lower);
+        env.Set("NO_PROXY", c.upper);
         const int before = proxied;
         auto res = Get(target);
         if (c.viaProxy) {
@@ -288,7 +282,6 @@ TEST_F(HttpClientTest, ThePlayersNoProxyListIsRespected) {
         // "proxy" would fail: it does not tunnel).
         EXPECT_TRUE(Get(srv->Url("/echo")).Succeeded());
     }
-    for (size_t i = 0; i < std::size(vars); ++i) saved[i] ? setenv(vars[i], saved[i]->c_str(), 1) : unsetenv(vars[i]);
 }
 
 TEST_F(HttpClientTest, CancellingEndsARequestWaitingOnASilentServer) {
