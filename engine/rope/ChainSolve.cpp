@@ -6,8 +6,9 @@ namespace engine {
 
 namespace {
 
-// An AVX2 copy chosen at load time; contraction is off, so both copies round alike.
-#define ZK_CHAIN_LOOP __attribute__((target_clones("avx2", "default")))
+// AVX-512 and AVX2 copies chosen at load time; contraction is off, so every copy rounds
+// alike.
+#define ZK_CHAIN_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
 
 // A straight rope held at both ends makes the system nearly singular; a floor on the
 // pivots keeps it finite.
