@@ -63,42 +63,5 @@ void AdMediation::EmitBannerFailedEvent(const std::string& unitId, const std::st
     DestroyBanner();
     OnBannerFailed(unitId, error);
 }
-void AdMediation::EmitInterstitialLoadedEvent(const std::string& id) {
-    interstitial.Loaded();
-    OnInterstitialLoaded(id);
-}
-void AdMediation::EmitInterstitialShownEvent(const std::string& id) {
-    interstitial.Shown();
-    OnInterstitialShown(id);
-}
-void AdMediation::EmitInterstitialClickedEvent(const std::string& id) { OnInterstitialClicked(id); }
-void AdMediation::EmitInterstitialHiddenEvent(const std::string& id) {
-    interstitial.Ended();
-    OnInterstitialHidden(id);
-}
-void AdMediation::EmitInterstitialFailedEvent(const std::string& id, const std::string& error) {
-    interstitial.Ended();
-    OnInterstitialFalied(id, error);
-}
-void AdMediation::EmitRewardedAdLoadedEvent(const std::string& id) {
-    rewarded.Loaded();
-    OnRewardedAdLoaded(id);
-}
-void AdMediation::EmitRewardedAdShownEvent(const std::string& id) {
-    rewarded.Shown();
-    OnRewardedAdShown(id);
-}
-void AdMediation::EmitRewardedAdClickedEvent(const std::string& id) { OnRewardedAdClicked(id); }
-void AdMediation::EmitRewardedAdHiddenEvent(const std::string& id) {
-    rewarded.Ended();
-    OnRewardedAdHidden(id);
-}
-void AdMediation::EmitRewardedAdReceivedRewardEvent(const std::string& id, const AdReward& reward) {
-    OnRewardedAdReceivedReward(id, reward);
-}
-void AdMediation::EmitRewardedAdFailedEvent(const std::string& id, const std::string& error) {
-    rewarded.Ended();
-    OnRewardedAdFailed(id, error);
-}
 
 }  // namespace zk

@@ -17,15 +17,32 @@
 
 namespace zk {
 
-// The loaded and shown flags of one full-screen kind (interstitial or rewarded): both kinds'
-// reports move them the same way. Atomic, so a flag written on the SDK's thread is seen on
-// the main thread.
-struct FullScreenState {
+// One full-screen kind (interstitial or rewarded): its events and its loaded and shown flags.
+// A network's report moves the flags the same way for both kinds, then raises the event. The
+// flags are atomic, so a flag written on the SDK's thread is seen on the main thread.
+struct FullScreenAd {
+    engine::Event<std::string> OnLoaded, OnShown, OnClicked, OnHidden;
+    engine::Event<std::string, std::string> OnFailed;  // unit id, error text
     std::atomic<bool> loaded{false};
     std::atomic<bool> shown{false};
 
-    void Loaded() { loaded = true; }
-    void Shown() { shown = true; }
+    void ReportLoaded(const std::string& id) {
+        loaded = true;
+        OnLoaded(id);
+    }
+    void ReportShown(const std::string& id) {
+        shown = true;
+        OnShown(id);
+    }
+    void ReportClicked(const std::string& id) { OnClicked(id); }
+    void ReportHidden(const std::string& id) {
+        Ended();
+        OnHidden(id);
+    }
+    void ReportFailed(const std::string& id, const std::string& error) {
+        Ended();
+        OnFailed(id, error);
+    }
     // On screen: the loaded ad is used up.
     void Showing() {
         loaded = false;
@@ -67,20 +84,26 @@ public:
     bool IsRewardedAdLoaded() const { return rewarded.loaded; }
     bool IsRewardedAdShown() const { return rewarded.shown; }
 
+protected:
+    FullScreenAd interstitial;
+    FullScreenAd rewarded;
+
+public:
     OnLoadedHandler OnBannerLoaded;
     OnClickedHandler OnBannerClicked;
     OnFailedHandler OnBannerFailed;
-    OnLoadedHandler OnInterstitialLoaded;
-    OnShownHandler OnInterstitialShown;
-    OnClickedHandler OnInterstitialClicked;
-    OnHiddenHandler OnInterstitialHidden;
-    OnFailedHandler OnInterstitialFalied;
-    OnLoadedHandler OnRewardedAdLoaded;
-    OnShownHandler OnRewardedAdShown;
-    OnClickedHandler OnRewardedAdClicked;
-    OnHiddenHandler OnRewardedAdHidden;
+    // The full-screen kinds' events, under the names the ad manager subscribes by.
+    OnLoadedHandler& OnInterstitialLoaded = interstitial.OnLoaded;
+    OnShownHandler& OnInterstitialShown = interstitial.OnShown;
+    OnClickedHandler& OnInterstitialClicked = interstitial.OnClicked;
+    OnHiddenHandler& OnInterstitialHidden = interstitial.OnHidden;
+    OnFailedHandler& OnInterstitialFalied = interstitial.OnFailed;
+    OnLoadedHandler& OnRewardedAdLoaded = rewarded.OnLoaded;
+    OnShownHandler& OnRewardedAdShown = rewarded.OnShown;
+    OnClickedHandler& OnRewardedAdClicked = rewarded.OnClicked;
+    OnHiddenHandler& OnRewardedAdHidden = rewarded.OnHidden;
     OnReceivedRewaredHandler OnRewardedAdReceivedReward;
-    OnFailedHandler OnRewardedAdFailed;
+    OnFailedHandler& OnRewardedAdFailed = rewarded.OnFailed;
 
     virtual void InitSdk() {}
     virtual void InitBanner() {}
@@ -121,25 +144,12 @@ protected:
     void EmitBannerLoadedEvent(const std::string& unitId);
     void EmitBannerClickedEvent(const std::string& unitId);
     void EmitBannerFailedEvent(const std::string& unitId, const std::string& error);
-    void EmitInterstitialLoadedEvent(const std::string& unitId);
-    void EmitInterstitialShownEvent(const std::string& unitId);
-    void EmitInterstitialClickedEvent(const std::string& unitId);
-    void EmitInterstitialHiddenEvent(const std::string& unitId);
-    void EmitInterstitialFailedEvent(const std::string& unitId, const std::string& error);
-    void EmitRewardedAdLoadedEvent(const std::string& unitId);
-    void EmitRewardedAdShownEvent(const std::string& unitId);
-    void EmitRewardedAdClickedEvent(const std::string& unitId);
-    void EmitRewardedAdHiddenEvent(const std::string& unitId);
-    void EmitRewardedAdReceivedRewardEvent(const std::string& unitId, const AdReward& reward);
-    void EmitRewardedAdFailedEvent(const std::string& unitId, const std::string& error);
 
     void CopyIdsTo(AdMediation& other) const;
 
     std::atomic<bool> isBannerLoaded{false};
     std::atomic<bool> isBannerShown{false};
     std::atomic<bool> shouldShowPlumvexBannerBackground{false};
-    FullScreenState interstitial;
-    FullScreenState rewarded;
 };
 
 }  // namespace zk

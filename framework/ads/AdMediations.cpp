@@ -72,32 +72,32 @@ void ApplovinAdMediation::SubscribeSdkCallbacks() {
     keep(e.OnBannerLoadFailed, [this](std::string id, int code) {
         if (Known(id, BannerId)) EmitBannerFailedEvent(id, LoadFailedText(code));
     });
-    keep(e.OnInterstitialLoaded, [this](std::string id) { if (Known(id, InterstitialId)) EmitInterstitialLoadedEvent(id); });
-    keep(e.OnInterstitialDisplayed, [this](std::string id) { if (Known(id, InterstitialId)) EmitInterstitialShownEvent(id); });
-    keep(e.OnInterstitialClicked, [this](std::string id) { if (Known(id, InterstitialId)) EmitInterstitialClickedEvent(id); });
-    keep(e.OnInterstitialHidden, [this](std::string id) { if (Known(id, InterstitialId)) EmitInterstitialHiddenEvent(id); });
+    keep(e.OnInterstitialLoaded, [this](std::string id) { if (Known(id, InterstitialId)) interstitial.ReportLoaded(id); });
+    keep(e.OnInterstitialDisplayed, [this](std::string id) { if (Known(id, InterstitialId)) interstitial.ReportShown(id); });
+    keep(e.OnInterstitialClicked, [this](std::string id) { if (Known(id, InterstitialId)) interstitial.ReportClicked(id); });
+    keep(e.OnInterstitialHidden, [this](std::string id) { if (Known(id, InterstitialId)) interstitial.ReportHidden(id); });
     keep(e.OnInterstitialLoadFailed,
          [this](std::string id, int code) {
-             if (Known(id, InterstitialId)) EmitInterstitialFailedEvent(id, LoadFailedText(code));
+             if (Known(id, InterstitialId)) interstitial.ReportFailed(id, LoadFailedText(code));
          });
     keep(e.OnInterstitialDisplayFailed,
          [this](std::string id, int code) {
-             if (Known(id, InterstitialId)) EmitInterstitialFailedEvent(id, DisplayFailedText(code));
+             if (Known(id, InterstitialId)) interstitial.ReportFailed(id, DisplayFailedText(code));
          });
-    keep(e.OnRewardedAdLoaded, [this](std::string id) { if (Known(id, RewardedVideoId)) EmitRewardedAdLoadedEvent(id); });
-    keep(e.OnRewardedAdDisplayed, [this](std::string id) { if (Known(id, RewardedVideoId)) EmitRewardedAdShownEvent(id); });
-    keep(e.OnRewardedAdClicked, [this](std::string id) { if (Known(id, RewardedVideoId)) EmitRewardedAdClickedEvent(id); });
-    keep(e.OnRewardedAdHidden, [this](std::string id) { if (Known(id, RewardedVideoId)) EmitRewardedAdHiddenEvent(id); });
+    keep(e.OnRewardedAdLoaded, [this](std::string id) { if (Known(id, RewardedVideoId)) rewarded.ReportLoaded(id); });
+    keep(e.OnRewardedAdDisplayed, [this](std::string id) { if (Known(id, RewardedVideoId)) rewarded.ReportShown(id); });
+    keep(e.OnRewardedAdClicked, [this](std::string id) { if (Known(id, RewardedVideoId)) rewarded.ReportClicked(id); });
+    keep(e.OnRewardedAdHidden, [this](std::string id) { if (Known(id, RewardedVideoId)) rewarded.ReportHidden(id); });
     keep(e.OnRewardedAdReceivedReward, [this](std::string id, platform::MaxReward r) {
-        if (Known(id, RewardedVideoId)) EmitRewardedAdReceivedRewardEvent(id, AdReward(r.label, static_cast<float>(r.amount)));
+        if (Known(id, RewardedVideoId)) OnRewardedAdReceivedReward(id, AdReward(r.label, static_cast<float>(r.amount)));
     });
     keep(e.OnRewardedAdLoadFailed,
          [this](std::string id, int code) {
-             if (Known(id, RewardedVideoId)) EmitRewardedAdFailedEvent(id, LoadFailedText(code));
+             if (Known(id, RewardedVideoId)) rewarded.ReportFailed(id, LoadFailedText(code));
          });
     keep(e.OnRewardedAdDisplayFailed,
          [this](std::string id, int code) {
-             if (Known(id, RewardedVideoId)) EmitRewardedAdFailedEvent(id, DisplayFailedText(code));
+             if (Known(id, RewardedVideoId)) rewarded.ReportFailed(id, DisplayFailedText(code));
          });
 }
 
@@ -159,8 +159,7 @@ void DummyAdMediation::HideBanner() {
     isBannerShown = false;
 }
 void DummyAdMediation::LoadInterstitial() {
-    interstitial.Loaded();
-    OnInterstitialLoaded(InterstitialId);
+    interstitial.ReportLoaded(InterstitialId);
 }
 void DummyAdMediation::ShowInterstitial() {
     if (DummyAds* d = dummy.Get()) d->Show(DummyAds::AdType::Interstitial);
@@ -178,8 +177,7 @@ void DummyAdMediation::HideInterstitial(float delay) {
     });
 }
 void DummyAdMediation::LoadRewardedAd() {
-    rewarded.Loaded();
-    OnRewardedAdLoaded(RewardedVideoId);
+    rewarded.ReportLoaded(RewardedVideoId);
 }
 void DummyAdMediation::ShowRewardedAd() {
     if (DummyAds* d = dummy.Get()) d->Show(DummyAds::AdType::Rewarded);
