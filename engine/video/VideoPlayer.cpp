@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reset.h"
+#include "engine/core/Shutdown.h"
 #include "engine/core/Time.h"
 #include "engine/scene/World.h"
 #include "engine/video/VideoDecoder.h"
@@ -116,8 +117,13 @@ struct VideoPlayer::Worker {
             stop = true;
             changed.notify_all();
         }
+        std::lock_guard<std::mutex> joining(joinMutex);
         if (thread.joinable()) thread.join();
     }
+
+    std::mutex joinMutex;  // the player and the shutdown sequence may both halt it
+    // Last: destroyed first, while what Halt uses is still there.
+    Shutdown::Hook shutdown{ShutdownStage::Media, "video decoder", [this] { Halt(); }};
 };
 
 VideoPlayer::VideoPlayer() = default;
@@ -137,6 +143,10 @@ void VideoPlayer::Prepare() {
         error_ = "no clip to prepare";
         Log::Error("VideoPlayer on \"" + name() + "\": " + error_);
         errorReceived.Raise(error_);
+        return;
+    }
+    if (Shutdown::Closed()) {
+        error_ = "the process is shutting down";  // no decoder thread may start now
         return;
     }
     worker_ = std::make_shared<Worker>();

@@ -9,13 +9,17 @@ namespace platform {
 SimulatedMaxSdk::SimulatedMaxSdk(ClockMode mode)
     : mode_(mode), start_(std::chrono::steady_clock::now()), worker_([this] { Loop(); }) {}
 
-SimulatedMaxSdk::~SimulatedMaxSdk() {
+SimulatedMaxSdk::~SimulatedMaxSdk() { Halt(); }
+
+void SimulatedMaxSdk::Halt() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
     wake_.notify_all();
-    worker_.join();
+    idle_.notify_all();
+    std::lock_guard<std::mutex> joining(joinMutex_);
+    if (worker_.joinable()) worker_.join();
 }
 
 void SimulatedMaxSdk::SetScript(const Script& s) {
@@ -71,6 +75,7 @@ void SimulatedMaxSdk::Advance(double seconds) {
     wake_.notify_all();
     // Done when nothing due is left and no delivery runs. A delivery may schedule more.
     idle_.wait(lock, [&] {
+        if (stop_) return true;  // halted: nothing more is delivered
         if (running_ > 0) return false;
         for (const Item& i : items_)
             if (i.due <= Now()) return false;

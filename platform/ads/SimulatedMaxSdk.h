@@ -3,6 +3,8 @@
 // clicked, closed and pay rewards, and every notification is delivered on the
 // simulation's own thread, as the real SDK does.
 //
+// The shutdown sequence ends the thread; the object stays usable, but delivers nothing more.
+//
 // Its clock is either manual (tests: nothing happens until Advance(), which returns once
 // everything due has been delivered) or the real steady clock (the desktop stand-in).
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Shutdown.h"
 #include "platform/ads/MaxSdk.h"
 
 namespace platform {
@@ -112,6 +115,8 @@ private:
     void ScheduleLoad(const std::string& unitId, bool rewarded);  // lock held
     void ShowFullScreen(const std::string& unitId, bool rewarded);
     void CloseLocked(bool watched);
+    // Ends the delivery thread; notifications still scheduled are dropped.
+    void Halt();
 
     const ClockMode mode_;
     mutable std::mutex mutex_;
@@ -137,7 +142,10 @@ private:
     engine::Color bannerColor_ = engine::Color::White();
     std::string screenUnit_;
     uint64_t showSerial_ = 0;
+    std::mutex joinMutex_;  // the destructor and the shutdown sequence may both end the thread
     std::thread worker_;
+    // Last: destroyed first, while what Halt uses is still there.
+    engine::Shutdown::Hook shutdown_{engine::ShutdownStage::Services, "ad SDK simulation", [this] { Halt(); }};
 };
 
 }  // namespace platform

@@ -29,12 +29,15 @@ DesktopNotifications::DesktopNotifications(Options options) : options_(std::move
     if (!options_.show) options_.show = ShowWithLibnotify;
 }
 
-DesktopNotifications::~DesktopNotifications() {
+DesktopNotifications::~DesktopNotifications() { StopWorker(); }
+
+void DesktopNotifications::StopWorker() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
     wake_.notify_all();
+    std::lock_guard<std::mutex> joining(joinMutex_);
     if (worker_.joinable()) worker_.join();
 }
 
@@ -104,7 +107,9 @@ void DesktopNotifications::Initialize(const NotificationSettings&) {
         });
         if (pending_.size() != before) Save();
         initialized_ = true;
-        if (options_.startWorker) worker_ = std::thread([this] { Work(); });
+        // Not once stopped or past the shutdown sequence: the process is on its way out.
+        if (options_.startWorker && !stop_ && !engine::Shutdown::Closed())
+            worker_ = std::thread([this] { Work(); });
     }
     OnInitialized.Raise();
 }

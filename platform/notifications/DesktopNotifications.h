@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Shutdown.h"
 #include "platform/notifications/LocalNotifications.h"
 
 namespace platform {
@@ -56,6 +57,8 @@ private:
     void Load();         // mutex_ held
     void Save() const;   // mutex_ held
     void Work();
+    // Ends the worker for good; the schedule stays on disk for the next launch.
+    void StopWorker();
 
     Options options_;
     mutable std::mutex mutex_;
@@ -63,6 +66,10 @@ private:
     std::thread worker_;
     bool stop_ = false, changed_ = false, loaded_ = false, initialized_ = false;
     std::vector<OneShotNotification> pending_;
+    std::mutex joinMutex_;  // the destructor and the shutdown sequence may both end the worker
+    // Last: destroyed first, while what StopWorker uses is still there.
+    engine::Shutdown::Hook shutdown_{engine::ShutdownStage::Services, "notification worker",
+                                     [this] { StopWorker(); }};
 };
 
 }  // namespace platform

@@ -33,7 +33,12 @@ void SimulatedRemoteConfig::FetchAsync(std::chrono::milliseconds cacheExpiration
             pending_.push_back(std::move(done));
             break;
         }
-        case Mode::OnOtherThread: threads_.emplace_back([this, done] { Answer(done); }); break;
+        case Mode::OnOtherThread:
+            if (engine::Shutdown::Closed())
+                Answer(done);
+            else
+                threads_.emplace_back([this, done] { Answer(done); });
+            break;
     }
 }
 

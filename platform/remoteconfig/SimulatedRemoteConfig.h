@@ -1,10 +1,12 @@
 #pragma once
 // Scriptable stand-ins for the remote-config service and the instance token, for tests:
 // a fetch can answer at once, on its own thread, or when the test says so, and end
-// completed, cancelled or faulted with whatever values the test serves.
+// completed, cancelled or faulted with whatever values the test serves. Its threads end in
+// the shutdown sequence; a fetch on another thread asked for after it answers at once.
 #include <atomic>
 #include <thread>
 
+#include "engine/core/Shutdown.h"
 #include "platform/remoteconfig/RemoteConfig.h"
 
 namespace platform {
@@ -44,6 +46,9 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::function<void(FetchResult)>> pending_;
     std::vector<std::thread> threads_;
+    // Last: destroyed first, while the threads it joins are still listed.
+    engine::Shutdown::Hook shutdown_{engine::ShutdownStage::Services, "remote-config simulation",
+                                     [this] { JoinThreads(); }};
 };
 
 class SimulatedInstanceId final : public IFirebaseInstanceId {

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -73,15 +73,40 @@ pid_t DesktopUrlOpener::Spawn(const std::string& url) const {
     return pid;
 }
 
+namespace {
+// The programs Open started and nobody has waited for yet. xdg-open returns once the browser
+// has the address; each later Open reaps those that have ended, without a thread of its own
+// that could outlive the game. One still running when the game ends is the system's to reap.
+struct Started {
+    std::mutex mutex;
+    std::vector<pid_t> pids;
+
+    void ReapEnded() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::erase_if(pids, [](pid_t pid) {
+            int status = 0;
+            pid_t r;
+            while ((r = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+            }
+            return r != 0;  // ended and reaped, or no longer ours to wait for
+        });
+    }
+    void Add(pid_t pid) {
+        std::lock_guard<std::mutex> lock(mutex);
+        pids.push_back(pid);
+    }
+};
+Started& StartedPrograms() {
+    static Started s;
+    return s;
+}
+}  // namespace
+
 bool DesktopUrlOpener::Open(const std::string& url) const {
+    StartedPrograms().ReapEnded();
     pid_t pid = Spawn(url);
     if (pid < 0) return false;
-    // xdg-open returns once the browser has the address; reap it so no zombie is left.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    StartedPrograms().Add(pid);
     return true;
 }
 

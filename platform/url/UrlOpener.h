@@ -24,8 +24,9 @@ public:
 
     explicit DesktopUrlOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
 
-    // Starts the program with the address as its only argument and reaps it in the
-    // background. False (logged) when the address is refused or the program cannot start.
+    // Starts the program with the address as its only argument; it is reaped by a later
+    // Open once it has ended (no thread waits for it). False (logged) when the address is
+    // refused or the program cannot start.
     bool Open(const std::string& url) const;
     // The same without reaping: the child's process id, or -1. The caller waits for it.
     pid_t Spawn(const std::string& url) const;

@@ -92,8 +92,21 @@ void DesktopVibrator::Vibrate(const std::vector<int64_t>& pattern, int repeat) {
         for (size_t i = static_cast<size_t>(repeat); i < pattern.size(); ++i) loop += std::max<int64_t>(pattern[i], 0);
         if (loop == 0) repeat = -1;
     }
-    stop_ = false;
+    std::lock_guard<std::mutex> starting(workerMutex_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_ || engine::Shutdown::Closed()) return;
+        stop_ = false;
+    }
     worker_ = std::thread([this, pattern, repeat] { PlayPattern(pattern, repeat); });
+}
+
+void DesktopVibrator::Close() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+    }
+    Cancel();
 }
 
 void DesktopVibrator::Cancel() {
@@ -108,6 +121,7 @@ void DesktopVibrator::StopPattern() {
         stop_ = true;
     }
     wake_.notify_all();
+    std::lock_guard<std::mutex> joining(workerMutex_);
     if (worker_.joinable()) worker_.join();
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Shutdown.h"
 #include "platform/vibration/Vibrator.h"
 
 struct _SDL_GameController;
@@ -43,12 +44,18 @@ private:
     void StopPattern();
     void PlayPattern(std::vector<int64_t> pattern, int repeat);
 
+    // On the way out: the pattern stops and no later one starts a thread.
+    void Close();
+
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::mutex workerMutex_;  // starting and joining the worker, from the caller or the shutdown sequence
     std::thread worker_;
-    bool stop_ = false;
+    bool stop_ = false, closed_ = false;
     bool sdlReady_ = false, sdlTried_ = false, loggedCannot_ = false;
     _SDL_GameController* controller_ = nullptr;
+    // Last: destroyed first, while what Close uses is still there.
+    engine::Shutdown::Hook shutdown_{engine::ShutdownStage::Services, "vibration pattern", [this] { Close(); }};
 };
 
 }  // namespace platform

@@ -6,10 +6,12 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/core/Shutdown.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/video/VideoDecoder.h"
 #include "engine/video/VideoPlayer.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/Threads.h"
 
 namespace engine::testing {
 namespace {
@@ -173,6 +175,33 @@ TEST_F(VideoPlayerTest, AHeldClipStaysUnpreparedAndStopEndsTheWorker) {
     player->Play();
     EXPECT_TRUE(player->WaitUntilPrepared(std::chrono::seconds(20)));
     EXPECT_EQ(started, 1);
+}
+
+// The way out of the process while clips decode, or wait to be opened: every decoder thread
+// is joined, the players stay usable, and none starts a decoder afterwards.
+TEST_F(VideoPlayerTest, TheShutdownSequenceJoinsEveryDecoderAndNoneStartsAfterIt) {
+    const int before = ThreadCount();
+    player->clip = ClipFor(Meadow());
+    player->isLooping = true;
+    player->Play();
+    ASSERT_TRUE(player->WaitUntilPrepared(std::chrono::seconds(20)));
+    host->RunFrames(5);
+    VideoPlayer::HoldPreparation(true);
+    auto* held = GameObject::Create("Held")->AddComponent<VideoPlayer>();
+    held->clip = ClipFor(Meadow());
+    held->Play();
+
+    Shutdown::Run();
+    EXPECT_LE(ThreadCountSettledTo(before), before);
+    host->RunFrames(5);  // halted players are still polled by their frames
+    EXPECT_TRUE(errors.empty());
+
+    auto* late = GameObject::Create("Late")->AddComponent<VideoPlayer>();
+    late->clip = ClipFor(Meadow());
+    late->Play();
+    EXPECT_FALSE(late->WaitUntilPrepared(std::chrono::milliseconds(0)));
+    EXPECT_LE(ThreadCount(), before);
+    VideoPlayer::HoldPreparation(false);
 }
 
 TEST_F(VideoPlayerTest, NoClipIsAnErrorAtOnce) {

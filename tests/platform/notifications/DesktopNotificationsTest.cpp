@@ -6,7 +6,9 @@
 
 #include "engine/core/Files.h"
 #include "platform/notifications/DesktopNotifications.h"
+#include "engine/core/Shutdown.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/Threads.h"
 
 namespace {
 
@@ -175,6 +177,28 @@ TEST_F(DesktopNotificationsTest, FiresAtTheLocalTimeAfterADaylightSavingChange) 
     else
         unsetenv("TZ");
     tzset();
+}
+
+// The way out of the process with the worker waiting for the next notification: the
+// shutdown sequence joins it, the schedule stays for the next launch, and a package first
+// initialised afterwards starts no worker.
+TEST_F(DesktopNotificationsTest, TheShutdownSequenceJoinsTheWorkerAndKeepsTheSchedule) {
+    At({2026, 1, 15, 12, 0, 0});
+    const int before = engine::testing::ThreadCount();
+    DesktopNotifications::Options o;
+    o.show = [](const std::string&, const std::string&) { return true; };
+    DesktopNotifications running(o);
+    running.Initialize({});
+    running.ScheduleOneShot(N(7, {2026, 1, 16, 9, 0, 0}));
+    ASSERT_GT(engine::testing::ThreadCount(), before);
+
+    engine::Shutdown::Run();
+    EXPECT_LE(engine::testing::ThreadCountSettledTo(before), before);
+    ASSERT_EQ(running.Pending().size(), 1u);
+    DesktopNotifications late(o);
+    late.Initialize({});
+    EXPECT_EQ(late.Pending().size(), 1u) << "the schedule was kept on disk";
+    EXPECT_LE(engine::testing::ThreadCount(), before);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Url.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/Threads.h"
 
 namespace {
 
@@ -119,6 +120,21 @@ TEST_F(UrlOpenerSpawnTest, AMissingProgramIsLoggedNotThrown) {
     DesktopUrlOpener opener((dataDir / "no-such-opener").string());
     EXPECT_FALSE(opener.Open("https://example.com"));
     EXPECT_TRUE(Log::Contains(LogLevel::Warning, "OpenURL: cannot start"));
+}
+
+// No thread waits for the browser's opener (one could outlive the game); the next Open reaps
+// an opener that has ended, so none is left a zombie.
+TEST_F(UrlOpenerSpawnTest, OpenStartsNoThreadAndTheNextOpenReapsTheEndedProgram) {
+    DesktopUrlOpener opener("true");
+    const int before = engine::testing::ThreadCount();
+    ASSERT_TRUE(opener.Open("https://example.com/a"));
+    EXPECT_EQ(engine::testing::ThreadCount(), before);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_ALL, 0, &info, WEXITED | WNOWAIT), 0);  // ended, not yet reaped
+    EXPECT_FALSE(opener.Open("ftp://example.com"));           // refused, but reaps first
+    int status = 0;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD) << "no child of ours is left";
 }
 
 TEST_F(UrlOpenerSpawnTest, InstalledAsTheApplicationsOpener) {
