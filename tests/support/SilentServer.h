@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,7 +49,9 @@ public:
     int TakeWaiting() {
         int n = 0;
         for (;;) {
-            int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 0) != 1) return n;
+            int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (c < 0) return n;
             accepted_.push_back(c);
             ++n;
