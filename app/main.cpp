@@ -289,7 +289,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zentrik: %s\n", error.c_str());
         return 1;
     }
-    return host.Run([&] {
+    // A session of replays ends the run when it is done and decides the exit code.
+    return game::WindowedExitCode(host.Run([&] {
         if (!engine::World::Current().LoadScene(o.scene)) return false;
         std::string err;
         if (!game::AttachReplayComponents(gameOptions, &err)) {
@@ -297,5 +298,5 @@ int main(int argc, char** argv) {
             return false;
         }
         return true;
-    });
+    }));
 }

@@ -21,9 +21,34 @@ int Renderer::Program::U(const char* name) {
     return loc;
 }
 
-Renderer::Renderer() { ok_ = Build(); }
+namespace {
+// Every renderer alive, for the process-wide count of what they hold. Renderers live on the
+// thread that owns their context; the count is read there too.
+std::vector<const Renderer*>& LiveRenderers() {
+    static std::vector<const Renderer*> live;
+    return live;
+}
+}  // namespace
+
+Renderer::Renderer() {
+    LiveRenderers().push_back(this);
+    ok_ = Build();
+}
+
+size_t Renderer::HeldGpuObjects() const {
+    size_t n = meshes_.size() * 3 + textures_.size() + layers_.size();
+    for (const auto& pool : dyn_) n += pool.size() * 3;
+    return n;
+}
+
+size_t Renderer::LiveGpuObjects() {
+    size_t n = 0;
+    for (const Renderer* r : LiveRenderers()) n += r->HeldGpuObjects();
+    return n;
+}
 
 Renderer::~Renderer() {
+    std::erase(LiveRenderers(), this);
     for (auto& [k, m] : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);

@@ -43,6 +43,11 @@ public:
     // Draws the current world into the bound framebuffer of the given pixel size.
     void RenderFrame(int width, int height, unsigned framebuffer = 0);
     const RenderStats& stats() const { return stats_; }
+    // The buffers, vertex arrays, textures and layers this renderer keeps for the scene's
+    // meshes, textures and cameras (its fixed programs aside); and the sum over every live
+    // renderer, for soak runs to see that they stay flat.
+    size_t HeldGpuObjects() const;
+    static size_t LiveGpuObjects();
     // Colour of the screen where no camera draws.
     Color clearColor{0.1f, 0.1f, 0.12f, 1};
     // A camera that clears to its background keeps that background and the opaque meshes

@@ -8,6 +8,7 @@
 #include "engine/rope/ExtrudedRopeRenderer.h"
 #include "engine/scene/World.h"
 #include "game/app/Replay.h"
+#include "game/app/ReplaySession.h"
 #include "game/screens/ResultDisplay.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageRun.h"
@@ -42,6 +43,23 @@ bool ParseGameOptions(std::vector<std::string>& args, GameOptions& out, std::str
             if (!value(out.recordFile)) return false;
         } else if (a == "--replay") {
             if (!value(out.replayFile)) return false;
+        } else if (a == "--repeat") {
+            std::string v;
+            if (!value(v)) return false;
+            if (!ParseLevel(v, out.repeat)) {
+                if (error) *error = "--repeat " + v + ": expected how many times to play the replays (1 or more)";
+                return false;
+            }
+        } else if (a == "--time-scale") {
+            std::string v;
+            if (!value(v)) return false;
+            float x = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+            if (ec != std::errc() || p != v.data() + v.size() || !(x > 0 && x <= 100)) {
+                if (error) *error = "--time-scale " + v + ": expected a factor above 0, at most 100";
+                return false;
+            }
+            out.timeScale = x;
         } else if (a == "--level") {
             std::string v;
             if (!value(v)) return false;
@@ -61,6 +79,15 @@ std::string GameOptionsHelp() {
     return "  --record FILE   record the pointer of the latest stage attempt to FILE\n"
            "  --replay FILE   play the pointer recorded in FILE (with --headless: print the\n"
            "                  outcome; exit 0 cleared, 3 failed, 4 undecided, 2 bad input)\n"
+           "  --replay DIR    a session: every replay in DIR in name order, in one process, each\n"
+           "                  on its own level, through the result panel, ads and prompts as a\n"
+           "                  player goes; every frame drawn (offscreen with --headless). One\n"
+           "                  line per replay: result level=N outcome=... steps=K replay=FILE.\n"
+           "                  fail_*.json must fail, stage*.json clear. Exit 0 when all did, 3 one\n"
+           "                  ended otherwise, 4 one was undecided, 1 the screens got stuck\n"
+           "  --repeat N      with --replay: a session playing the replays N times over\n"
+           "  --time-scale X  game time runs X times as fast as the clock (0 < X <= 100), for\n"
+           "                  long sessions in a window\n"
            "  --level N       play level N (1, 2, ...); the stored level is not changed;\n"
            "                  with --replay and no --level, the level written in the replay\n";
 }
@@ -68,15 +95,19 @@ std::string GameOptionsHelp() {
 void ApplyGameOptions(const GameOptions& o) {
     int level = o.level;
     if (level == 0 && !o.replayFile.empty()) {
-        // A replay plays the level it was recorded on unless --level says otherwise; an
-        // unusable file is reported when the replay is attached.
-        if (auto replay = LoadReplayFile(o.replayFile, nullptr)) level = replay->level;
+        // A replay plays the level it was recorded on unless --level says otherwise (a
+        // session starts on its first replay's); an unusable file is reported when the
+        // replay is attached.
+        if (auto list = LoadReplaySession(o.replayFile, nullptr)) level = list->front().replay.level;
     }
     StageManager::SetLaunchLevel(level);
+    if (o.timeScale > 0) engine::Time::SetTimeScale(o.timeScale);
 }
 
 bool AttachReplayComponents(const GameOptions& o, std::string* error) {
-    if (!o.replayFile.empty()) {
+    if (IsReplaySession(o.replayFile, o.repeat)) {
+        if (!AttachReplaySession(o.replayFile, o.repeat, o.level, error)) return false;
+    } else if (!o.replayFile.empty()) {
         auto replay = LoadReplayFile(o.replayFile, error);
         if (!replay) return false;
         engine::GameObject* go = engine::GameObject::Create("Replay");
@@ -130,6 +161,8 @@ ReplayOutcome PlayReplayHeadless(engine::HeadlessHost& host, const Replay& repla
 }
 
 int RunHeadlessReplay(const GameOptions& o, const engine::HeadlessHost::Options& hostOptions) {
+    if (IsReplaySession(o.replayFile, o.repeat))
+        return RunHeadlessReplaySession(o.replayFile, o.repeat, o.level, hostOptions);
     std::string error;
     auto replay = LoadReplayFile(o.replayFile, &error);
     if (!replay) {

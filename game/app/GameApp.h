@@ -5,6 +5,9 @@
 //   --replay FILE   play a recorded pointer back instead of the live one
 //   --level N       play level N (the stored level is not changed by it); with --replay and
 //                   no --level, the level written in the replay
+//   --repeat N      with --replay: play the replays N times over in one session
+//   --time-scale X  game time runs X times as fast as the clock (long unattended runs)
+// --replay may name a folder: a session of every replay in it (game/app/ReplaySession.h).
 // Headless with --replay: plays until the result panel would show, or 20 seconds after the
 // replay ends, and prints "result level=N outcome=cleared|failed|undecided steps=K".
 #include <string>
@@ -19,8 +22,10 @@ inline constexpr const char* GameScene = "Scenes/Game";
 
 struct GameOptions {
     std::string recordFile;
-    std::string replayFile;
-    int level = 0;  // 0: the stored level
+    std::string replayFile;  // a replay file, or a folder of them
+    int level = 0;   // 0: the stored level
+    int repeat = 0;  // 0: not asked for (a folder plays once)
+    float timeScale = 0;  // 0: game time runs with the clock
 };
 
 // Exit codes of the headless replay run.
@@ -40,9 +45,11 @@ void ApplyGameOptions(const GameOptions& o);
 // After the game scene loaded: attaches the replay player or recorder the options ask for.
 // False (with the reason in error) when the replay file cannot be used.
 bool AttachReplayComponents(const GameOptions& o, std::string* error);
+// The exit code of a windowed run whose host returned hostStatus: a session's, if one ran.
+int WindowedExitCode(int hostStatus);
 
-// The headless replay run; returns a ReplayExit code. Messages go to stderr, the result
-// line to stdout.
+// The headless replay run; returns a ReplayExit code, or for a session a SessionExit code.
+// Messages go to stderr, the result lines to stdout.
 int RunHeadlessReplay(const GameOptions& o, const engine::HeadlessHost::Options& host);
 
 struct ReplayOutcome {

@@ -35,7 +35,11 @@ public:
     int ExecutionOrder() const override { return -1000; }
     unsigned UsedCallbacks() const override { return kFixedUpdate; }
 
-    void SetReplay(Replay r) { replay_ = std::move(r); }
+    // Plays r from its first sample at the next physics step.
+    void SetReplay(Replay r) {
+        replay_ = std::move(r);
+        step_ = 0;
+    }
     const Replay& replay() const { return replay_; }
     // Physics steps played so far, including those after the last sample.
     int steps() const { return step_; }

@@ -1,5 +1,7 @@
 #include "game/stage/StageManager.h"
 
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/ProcessInstance.h"
@@ -46,7 +48,8 @@ engine::Subscription StageManager::EachRun(const engine::LifeToken& owner, std::
 
 void StageManager::NextStage() {
     DestroyStage();
-    if (current < MaxLevel) current = current + 1;
+    if (nextLevel_ > 0) current = std::exchange(nextLevel_, 0);
+    else if (current < MaxLevel) current = current + 1;
     BuildStage();
     resetCount = 0;
     if (stageScoreManager) stageScoreManager->StartStage(current);
@@ -56,8 +59,11 @@ void StageManager::NextStage() {
 
 void StageManager::ResetStage() {
     DestroyStage();
+    const bool sameLevel = nextLevel_ == 0 || nextLevel_ == current;
+    if (nextLevel_ > 0) current = std::exchange(nextLevel_, 0);
     BuildStage();
-    resetCount = resetCount + 1;
+    // Another level is a first attempt there, not a retry.
+    resetCount = sameLevel ? resetCount + 1 : 0;
     if (stageScoreManager) stageScoreManager->StartStage(current);
 }
 

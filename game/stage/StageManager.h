@@ -40,6 +40,9 @@ public:
     void NextStage();
     // Rebuilds the current level; the stored level is left alone.
     void ResetStage();
+    // The next NextStage or ResetStage builds this level instead of the one after or the
+    // same one (a session of replays plays each on its own level); 0 takes it back.
+    void PlayLevelNext(int level) { nextLevel_ = level > 0 ? level : 0; }
     // Index into listStage for a level: levels 1..n use stages 1..n, then 2..n repeat.
     int LevelToStageDataIndex(int level) const;
 
@@ -78,6 +81,7 @@ private:
 
     engine::WeakRef<StageRun> run_;
     engine::Subscription outcome_;
+    int nextLevel_ = 0;
 };
 
 // Logs every required object a built stage lacks, naming template and object; returns
