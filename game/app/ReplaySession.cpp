@@ -200,8 +200,10 @@ void ReplaySession::Decide(int state, int steps) {
     if (out_) out_(ResultLine(ReplayOutcome{level, state, steps}) + " replay=" + e.file);
     ++played_;
     // What a long session must keep flat, once per stage.
-    engine::Log::InfoF("session: {0} played; resident {1} KiB, {2} open files, {3} GPU objects held", played_,
-                       ResidentBytes() / 1024, OpenFileCount(), engine::Renderer::LiveGpuObjects());
+    engine::Log::InfoF("session: {0} played; resident {1} KiB ({2} KiB not file-backed), {3} open files, "
+                       "{4} GPU objects held",
+                       played_, ResidentBytes() / 1024, AnonymousResidentBytes() / 1024, OpenFileCount(),
+                       engine::Renderer::LiveGpuObjects());
     const bool cleared = state == static_cast<int>(StageOutcome::Cleared);
     const bool failed = state == static_cast<int>(StageOutcome::Failed);
     if (!cleared && !failed)

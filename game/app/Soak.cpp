@@ -108,6 +108,15 @@ long long ResidentBytes() {
     return resident * ::sysconf(_SC_PAGESIZE);
 }
 
+long long AnonymousResidentBytes() {
+    long long pages = 0, resident = 0, shared = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld %lld %lld", &pages, &resident, &shared) != 3) resident = shared = 0;
+        std::fclose(f);
+    }
+    return (resident - shared) * ::sysconf(_SC_PAGESIZE);
+}
+
 int OpenFileCount() {
     int n = 0;
     if (DIR* d = ::opendir("/proc/self/fd")) {

@@ -31,6 +31,9 @@ SoakReport RunSoak(engine::HeadlessHost& host, int stages, uint32_t seed, int ma
 
 // The process's resident memory in bytes and its open file descriptors, from /proc.
 long long ResidentBytes();
+// Of those, the pages not backed by a file: what the process itself allocated. Unlike the
+// whole, it does not fall when the system reclaims the pages of loaded libraries.
+long long AnonymousResidentBytes();
 int OpenFileCount();
 
 }  // namespace game
