@@ -1,11 +1,14 @@
 #include "engine/core/DataFolder.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -51,6 +54,29 @@ bool OwnedByThePlayer(const fs::path& dir, std::string* error) {
     }
     return true;
 }
+
+// A folder the game cannot create files in (a read-only mount, /proc, a folder without write
+// permission) would fail every save later; it is refused before anything is read. Permission
+// bits alone cannot tell (root passes them everywhere), so a file is really made: an unnamed
+// one where the file system allows, else a named one removed at once.
+bool FilesCanBeMadeIn(const fs::path& dir, std::string* error) {
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int err = fd >= 0 ? 0 : errno;
+    if (fd < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
+        const fs::path probe = dir / (".write-check-" + std::to_string(::getpid()));
+        fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        err = fd >= 0 ? 0 : errno;
+        if (fd >= 0) ::unlink(probe.c_str());
+    }
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (error)
+        *error = "the data folder " + dir.string() + " cannot be written (" + std::strerror(err) +
+                 "); give a folder of your own with --data-dir";
+    return false;
+}
 }  // namespace
 
 bool MoveLegacyDataFolder(const fs::path& root, const std::string& oldName, const std::string& newName,
@@ -72,7 +98,7 @@ bool EnsureDataFolder(const fs::path& dir, std::string* error) {
         if (error) *error = "no data folder was given";
         return false;
     }
-    if (fs::is_directory(dir, ec)) return OwnedByThePlayer(dir, error);
+    if (fs::is_directory(dir, ec)) return OwnedByThePlayer(dir, error) && FilesCanBeMadeIn(dir, error);
     if (fs::exists(fs::symlink_status(dir, ec))) {
         if (error) *error = "the data folder " + dir.string() + " is not a folder (a file stands in its place)";
         return false;

@@ -22,9 +22,9 @@ bool MoveLegacyDataFolder(const std::filesystem::path& root, const std::string& 
 // Creates dir (and its parents) if needed. False, with one sentence naming the folder in
 // error, when it cannot be created, something other than a folder stands in its place, or
 // an existing folder belongs to another user or can be written by others (what they plant
-// there would be read as the player's records and configuration).
-// (A folder that exists but refuses writes is not refused here: the game plays on from
-// memory and reports each failed write.)
+// there would be read as the player's records and configuration), or no file can be made in
+// it (every save would fail; a write failing later is reported per write and the game plays
+// on from memory).
 bool EnsureDataFolder(const std::filesystem::path& dir, std::string* error);
 
 // The start-up step: the folder given (or, when none is given, the default one for the

@@ -44,6 +44,8 @@ TEST_F(DataFolderTest, UsableFoldersAreMadeAndOthersRefusedByName) {
         {dataDir, true, ""},
         {dataDir / "file", false, "is not a folder"},
         {dataDir / "file/inside", false, "cannot be created"},
+        // A folder no file can be made in: as root the permission bits allow it, the making fails.
+        {"/proc", false, ::geteuid() == 0 ? "cannot be written" : "belongs to another user"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -56,6 +58,7 @@ TEST_F(DataFolderTest, UsableFoldersAreMadeAndOthersRefusedByName) {
         }
     }
     EXPECT_EQ(ReadAll(dataDir / "file"), "x");  // refused, and left as it was
+    EXPECT_TRUE(fs::is_empty(dataDir / "fresh")) << "checking that files can be made leaves none behind";
 }
 
 // What another user of the machine could plant in would be read as the player's own.
