@@ -18,8 +18,9 @@ bool WritePng(const std::string& file, int width, int height, const std::vector<
         if (error) *error = "PNG encoding failed";
         return false;
     }
-    if (!WriteFileAtomic(file, png, false)) {
-        if (error) *error = "cannot write \"" + file + "\"";
+    std::string why;
+    if (!WriteFileAtomic(file, png, false, &why)) {
+        if (error) *error = "cannot write \"" + file + "\"" + (why.empty() ? "" : ": " + why);
         return false;
     }
     return true;

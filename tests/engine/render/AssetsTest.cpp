@@ -43,6 +43,12 @@ TEST_F(Assets, PngWrittenThenReadGivesTheSamePixels) {
     std::string err;
     EXPECT_FALSE(WritePng(file, 0, 0, {}, &err));
     EXPECT_FALSE(err.empty());
+    // A place that cannot hold a file: the error names the file and says why.
+    const std::string under = file + "/inside.png";
+    err.clear();
+    EXPECT_FALSE(WritePng(under, 5, 3, t.pixels, &err));
+    EXPECT_NE(err.find(under), std::string::npos) << err;
+    EXPECT_NE(err.find("\": "), std::string::npos) << "the reason follows the name: " << err;
 }
 
 // Images are decoded once per file while it is unchanged; a rewritten file is read again and
