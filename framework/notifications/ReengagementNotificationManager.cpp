@@ -85,7 +85,13 @@ bool ReengagementNotificationManager::ValidateReengagementRemoteConfig(std::shar
         }
         InitializePackage([] { Package().EnablePush(); });
     }
-    ShowLogFormat("{0} valid reengagement notifications. {1}", valid.size(), engine::Log::Quote(config->Json(), 4096));
+    // One line: the titles say which they are; the whole configuration is in remote config.
+    constexpr size_t kTitlesShown = 5;
+    std::string titles;
+    for (size_t i = 0; i < valid.size() && i < kTitlesShown; ++i)
+        titles += (i ? ", " : "") + engine::Log::Quote(valid[i]->Title(), 64);
+    if (valid.size() > kTitlesShown) titles += ", and " + std::to_string(valid.size() - kTitlesShown) + " more";
+    ShowLogFormat("{0} valid reengagement notifications: {1}.", valid.size(), titles);
     return true;
 }
 

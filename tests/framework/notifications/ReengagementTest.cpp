@@ -162,7 +162,9 @@ TEST_F(ReengagementTest, IdsFollowOnAndTheStoredCountCancelsExactlyThoseAfterARe
         {"title":"A","body":"a","delay":"1h","repeat":"1dx2"},
         {"title":"X","body":"","delay":"1h"},
         {"title":"B","body":"b","delay":"2h","repeat":"12hx3"}]})");
-    EXPECT_TRUE(engine::Log::Contains("2 valid reengagement notifications."));
+    // Said in one line by title, not as the configuration's JSON.
+    EXPECT_TRUE(engine::Log::Contains("2 valid reengagement notifications: \"A\", \"B\"."));
+    for (const auto& e : engine::Log::Captured()) EXPECT_EQ(e.text.find('\n'), std::string::npos) << e.text;
     Suspend();
     std::vector<int> ids;
     for (auto& n : package->Scheduled()) ids.push_back(n.id);
@@ -266,10 +268,10 @@ TEST_F(ReengagementTest, BadConfigurationJson) {
         {"entries of every wrong type, one good",
          R"({"notifications":[7, "x", null, {"body": 5, "delay":"1d"}, {"body":"b","delay": 3},
             {"body":"b","badge":"many","delay":"1d"}, {"body":"ok","delay":"1d","repeat":"1dx2"}]})",
-         3, "2 valid reengagement notifications."},
+         3, "2 valid reengagement notifications:"},
         {"invalid ones skipped, the rest scheduled",
          R"({"notifications":[{"body":"b","delay":"-1d"},{"body":"b","time":"7pm"},{"body":"b","delay":"1d"}]})", 1,
-         "1 valid reengagement notifications."},
+         "1 valid reengagement notifications:"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
