@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/content/Resources.h"
 #include "framework/ads/BannerBackground.h"
 #include "framework/ads/DummyAds.h"
 #include "framework/analytics/AnalyticsAdapter.h"
@@ -38,6 +39,7 @@ void AdManager::Reflect(engine::TypeTable<AdManager>& t) {
     t.Field("isAvailable", &AdManager::isAvailable);
     t.Field("intervalToRerequest", &AdManager::intervalToRerequest);
     t.Field("setsDefaultConditions", &AdManager::setsDefaultConditions);
+    t.Field("interstitialConditionAsset", &AdManager::interstitialConditionAsset);
     t.Field("mediationType", &AdManager::mediationType);
     ReflectIds<MopubAdMediation>(t, AdMediationType::MopubWaterfall, "MoPub");
     ReflectIds<ApplovinAdMediation>(t, AdMediationType::ApplovinMax, "Max");
@@ -65,6 +67,19 @@ void AdManager::Init() {
     isInitedAdUnits = false;
     if (setsDefaultConditions)
         SetConditionToShow(DefaultInterstitialAdKey, DefaultConditionFactory::CreateDefaultConditionToShowInterstitalAds());
+    if (!interstitialConditionAsset.empty()) {
+        // A tree that cannot be read leaves the one already installed, and says why.
+        std::string error = "not found";
+        ConditionPtr own;
+        if (auto tree = engine::Resources::LoadJson(interstitialConditionAsset))
+            own = ConditionFactory::FromJson(*tree, &error);
+        if (own) {
+            SetConditionToShow(DefaultInterstitialAdKey, own);
+        } else {
+            engine::Log::Error("Ads: the interstitial show condition " + interstitialConditionAsset +
+                               " is not used: " + error);
+        }
+    }
 }
 
 // The desktop player has no phone records: a development build shows the dummy overlay,

@@ -45,6 +45,9 @@ protected:
     bool isAvailable = true;
     SerializableTimeSpan intervalToRerequest = SerializableTimeSpan::CreateFromTotalSeconds(1);
     bool setsDefaultConditions = true;
+    // A content asset holding the game's own show condition tree for interstitials (the form
+    // ConditionFactory::FromJson reads); it replaces the default one. Empty: the default.
+    std::string interstitialConditionAsset;
     AdMediationType mediationType = AdMediationType::ApplovinMax;
     // The authored id records and the networks' published ones, by (mediation, platform).
     AdIdTable ids;

@@ -1,6 +1,7 @@
 #include "framework/conditions/Condition.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/Format.h"
 #include "engine/core/Random.h"
@@ -122,6 +123,115 @@ ConditionPtr CF::IntervalFromLastRewardAdSuccess(float seconds, Compare c) {
     return IntervalFromLastRewardAdSuccess(SerializableTimeSpan::CreateFromTotalSeconds(seconds), c);
 }
 ConditionPtr CF::Wrapped(std::function<bool()> f) { return std::make_shared<WrappedCondition>(std::move(f)); }
+
+namespace {
+// Deep enough for any tree written by hand; deeper is refused, not recursed into.
+constexpr int kMaxTreeDepth = 16;
+
+ConditionPtr Read(const engine::Json& j, const std::string& at, int depth, std::string& error) {
+    using Op = Calculator::CompareOperation;
+    auto fail = [&](const std::string& why) {
+        error = (at.empty() ? std::string("the condition") : at) + ": " + why;
+        return ConditionPtr{};
+    };
+    if (depth > kMaxTreeDepth) return fail("nested deeper than " + std::to_string(kMaxTreeDepth));
+    if (!j.is_object()) return fail("expected an object");
+    auto kindIt = j.find("kind");
+    if (kindIt == j.end() || !kindIt->is_string()) return fail("no \"kind\" text");
+    const std::string kind = kindIt->get<std::string>();
+    auto member = [&](const char* name) -> const engine::Json* {
+        auto it = j.find(name);
+        return it == j.end() ? nullptr : &*it;
+    };
+    const std::string here = at.empty() ? kind : at;
+    auto list = [&](std::vector<ConditionPtr>& out) {
+        const engine::Json* items = member("conditions");
+        if (!items) return true;
+        if (!items->is_array()) {
+            fail("\"conditions\" is not a list");
+            return false;
+        }
+        for (size_t i = 0; i < items->size(); ++i) {
+            ConditionPtr c = Read((*items)[i], here + ".conditions[" + std::to_string(i) + "]", depth + 1, error);
+            if (!c) return false;
+            out.push_back(std::move(c));
+        }
+        return true;
+    };
+    Op compare = Op::LessThanOrEqualTo;
+    if (const engine::Json* c = member("compare")) {
+        const auto& marks = Calculator::MarkStringListOfCompareOp();
+        auto found = c->is_string() ? std::find(marks.begin(), marks.end(), c->get<std::string>()) : marks.end();
+        if (found == marks.end()) return fail("\"compare\" is not one of == != > < >= <=");
+        compare = static_cast<Op>(found - marks.begin());
+    }
+    auto count = [&](int& out) {
+        const engine::Json* n = member("count");
+        if (!n || !n->is_number_integer() || *n < INT32_MIN || *n > INT32_MAX) {
+            fail("\"count\" is not a whole number");
+            return false;
+        }
+        out = n->get<int>();
+        return true;
+    };
+    auto span = [&](SerializableTimeSpan& out) {
+        const engine::Json* text = member("span");
+        const engine::Json* seconds = member("seconds");
+        if (text && text->is_string() && SerializableTimeSpan::TryParse(text->get<std::string>(), out)) return true;
+        if (!text && seconds && seconds->is_number()) {
+            out = SerializableTimeSpan::CreateFromTotalSeconds(seconds->get<float>());
+            return true;
+        }
+        fail("needs a \"span\" duration text (such as \"30 s\") or \"seconds\"");
+        return false;
+    };
+    if (kind == "All" || kind == "Any") {
+        std::vector<ConditionPtr> items;
+        if (!list(items)) return nullptr;
+        return kind == "All" ? CF::All(std::move(items)) : CF::Any(std::move(items));
+    }
+    if (kind == "Not") {
+        const engine::Json* inner = member("condition");
+        if (!inner) return fail("\"condition\" is missing");
+        ConditionPtr c = Read(*inner, here + ".condition", depth + 1, error);
+        return c ? CF::Not(std::move(c)) : nullptr;
+    }
+    if (kind == "Satisfied") return CF::Satisfied();
+    if (kind == "NonSatisfied") return CF::NonSatisfied();
+    if (kind == "Probability") {
+        const engine::Json* r = member("rate");
+        if (!r || !r->is_number()) return fail("\"rate\" is not a number");
+        return CF::Probability(r->get<float>());
+    }
+    using CountMaker = ConditionPtr (*)(int, Op);
+    using SpanMaker = ConditionPtr (*)(SerializableTimeSpan, Op);
+    const std::pair<const char*, CountMaker> counts[] = {{"PlayCountFromInstall", &CF::PlayCountFromInstall},
+                                                         {"PlayCountFromOpen", &CF::PlayCountFromOpen},
+                                                         {"PlayCountFromLastInterstitialAd", &CF::PlayCountFromLastInterstitialAd}};
+    const std::pair<const char*, SpanMaker> spans[] = {{"IntervalFromInstall", &CF::IntervalFromInstall},
+                                                       {"IntervalFromOpen", &CF::IntervalFromOpen},
+                                                       {"IntervalFromLastInterstitialAd", &CF::IntervalFromLastInterstitialAd},
+                                                       {"IntervalFromLastRewardAdSuccess", &CF::IntervalFromLastRewardAdSuccess}};
+    for (const auto& [name, make] : counts) {
+        if (kind != name) continue;
+        int n = 0;
+        return count(n) ? make(n, compare) : nullptr;
+    }
+    for (const auto& [name, make] : spans) {
+        if (kind != name) continue;
+        SerializableTimeSpan s;
+        return span(s) ? make(s, compare) : nullptr;
+    }
+    return fail("unknown kind \"" + kind + "\"");
+}
+}  // namespace
+
+ConditionPtr CF::FromJson(const engine::Json& tree, std::string* error) {
+    std::string why;
+    ConditionPtr c = Read(tree, "", 0, why);
+    if (!c && error) *error = why;
+    return c;
+}
 
 ConditionPtr DefaultConditionFactory::CreateDefaultConditionToShowInterstitalAds() {
     using Op = Calculator::CompareOperation;

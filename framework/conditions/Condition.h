@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Json.h"
 #include "framework/core/Calculator.h"
 #include "framework/core/SerializableTimeSpan.h"
 
@@ -212,6 +213,14 @@ public:
     static ConditionPtr IntervalFromLastRewardAdSuccess(SerializableTimeSpan span, Compare compare);
     static ConditionPtr IntervalFromLastRewardAdSuccess(float seconds, Compare compare);
     static ConditionPtr Wrapped(std::function<bool()> func);
+
+    // A tree written in content: an object whose "kind" names a factory operation ("All",
+    // "Any", "Not", "Satisfied", "NonSatisfied", "Probability", "PlayCountFromOpen", ...,
+    // "IntervalFromLastRewardAdSuccess"); All and Any list theirs in "conditions", Not holds
+    // one in "condition", Probability has "rate", the counts "count", the intervals "span"
+    // (a duration text such as "30 s") or "seconds"; "compare" is a mark ("<=", ">=", ...)
+    // and defaults to "<=". Null and the reason, naming where, for anything else.
+    static ConditionPtr FromJson(const engine::Json& tree, std::string* error);
 };
 
 class DefaultConditionFactory {

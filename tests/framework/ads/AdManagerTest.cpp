@@ -237,6 +237,51 @@ TEST_F(AdsTest, TheDefaultConditionWaitsTenSecondsAfterTheLastInterstitialAndSur
     EXPECT_EQ(ads.EnsureCanShowInterstitial(), Error::None);
 }
 
+// The game paces its interstitials with its own tree from content: none before the third
+// game of a launch, then 30 s apart. A tree that cannot be read keeps the default and says so.
+TEST_F(AdsTest, AnOwnInterstitialConditionFromContentReplacesTheDefault) {
+    std::string settings = kAdSettings;
+    settings.insert(settings.rfind('}'), R"(, "interstitialConditionAsset": "Ads/InterstitialShowCondition")");
+    Settings(settings);
+    StartLoaded();
+    AdManager& ads = AdManager::Instance();
+    auto& user = UserDataManager::Instance();
+    for (int game = 1; game <= 2; ++game) {
+        user.IncrementGamePlayCount(1);
+        EXPECT_EQ(ads.EnsureCanShowInterstitial(), Error::SkippedByConditionToShow) << "game " << game;
+    }
+    user.IncrementGamePlayCount(1);
+    EXPECT_EQ(ads.EnsureCanShowInterstitial(), Error::None) << "the third game";
+    ShowCloseAndReload();
+    user.IncrementGamePlayCount(1);
+    engine::Clock::Advance(std::chrono::seconds(20));
+    EXPECT_EQ(ads.EnsureCanShowInterstitial(), Error::SkippedByConditionToShow) << "past the default 10 s";
+    engine::Clock::Advance(std::chrono::seconds(10));
+    EXPECT_EQ(ads.EnsureCanShowInterstitial(), Error::None) << "30 s after the close";
+}
+
+TEST_F(AdsTest, AnOwnInterstitialConditionThatCannotBeReadKeepsTheDefault) {
+    const char* assets[] = {"Ads/NoSuchCondition", "Ads/BrokenCondition"};
+    for (const char* asset : assets) {
+        engine::ResetRegistry::ResetAll();
+        RegisterTypes();
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        engine::Application::SetDevelopmentBuild(false);
+        max = std::make_shared<platform::SimulatedMaxSdk>();
+        platform::AdsSdks::SetMax(max);
+        engine::Resources::SetOverride("Ads/BrokenCondition", R"({"kind": "PlayCountFromOpen", "count": "three"})");
+        std::string settings = kAdSettings;
+        settings.insert(settings.rfind('}'), std::string(R"(, "interstitialConditionAsset": ")") + asset + "\"");
+        Settings(settings);
+        StartLoaded();
+        EXPECT_TRUE(Log::Contains(LogLevel::Error, std::string("interstitial show condition ") + asset)) << asset;
+        EXPECT_EQ(AdManager::Instance().ConditionsToShow().at(AdManager::DefaultInterstitialAdKey)->ToString(),
+                  DefaultConditionFactory::CreateDefaultConditionToShowInterstitalAds()->ToString())
+            << asset;
+    }
+    engine::Resources::SetOverride("Ads/BrokenCondition", std::nullopt);
+}
+
 // ---- rewarded ----
 
 struct RewardCase {
