@@ -28,6 +28,7 @@ void ResultDisplay::Reflect(engine::TypeTable<ResultDisplay>& t) {
 void ResultDisplay::RegisterButtonMethods() {
     engine::MethodRegistry::Register<ResultDisplay>("NextOnClick", [](ResultDisplay& d) { d.NextOnClick(); });
     engine::MethodRegistry::Register<ResultDisplay>("RetryOnClick", [](ResultDisplay& d) { d.RetryOnClick(); });
+    engine::MethodRegistry::Register<ResultDisplay>("RestartOnClick", [](ResultDisplay& d) { d.RestartOnClick(); });
 }
 
 void ResultDisplay::Start() {
@@ -91,6 +92,12 @@ void ResultDisplay::GoNext() {
 }
 
 void ResultDisplay::RetryOnClick() { DoReset(); }
+
+void ResultDisplay::RestartOnClick() {
+    StageManager* s = stage;
+    if (!s || decided_ || nextRequested_) return;
+    s->RestartStage();
+}
 
 void ResultDisplay::DoReset() {
     Show(panel, false);

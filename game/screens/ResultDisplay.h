@@ -34,6 +34,8 @@ public:
     void UpdateResultManager();
     void NextOnClick();
     void RetryOnClick();
+    // The restart button during play; once the stage is decided the panel's buttons decide.
+    void RestartOnClick();
     void DoReset();
     void GoNext();
 

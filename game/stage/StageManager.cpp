@@ -67,6 +67,11 @@ void StageManager::ResetStage() {
     if (stageScoreManager) stageScoreManager->StartStage(current);
 }
 
+void StageManager::RestartStage() {
+    if (run_ && !run_->decided() && stageScoreManager) stageScoreManager->Fail(current);
+    ResetStage();
+}
+
 int StageManager::LevelToStageDataIndex(int level) const {
     int n = static_cast<int>(listStage.size());
     if (level < 2 || n < 2) return 0;

@@ -43,6 +43,9 @@ public:
     // The next NextStage or ResetStage builds this level instead of the one after or the
     // same one (a session of replays plays each on its own level); 0 takes it back.
     void PlayLevelNext(int level) { nextLevel_ = level > 0 ? level : 0; }
+    // The player gives up the level in play: an undecided attempt is recorded as a failure
+    // (as if it had been lost), then the level is rebuilt as ResetStage does.
+    void RestartStage();
     // Index into listStage for a level: levels 1..n use stages 1..n, then 2..n repeat.
     int LevelToStageDataIndex(int level) const;
 

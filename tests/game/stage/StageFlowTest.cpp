@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "framework/stage/StageScoreManager.h"
+#include "framework/user/UserDataManager.h"
 #include <climits>
 
 #include "game/screens/ResultDisplay.h"
@@ -160,6 +161,34 @@ TEST_F(StageFlowTest, RetryTwiceThenClearCarriesContinueCountTwoAndNextResetsIt)
     ASSERT_TRUE(Record(6));
     EXPECT_EQ(Record(6)->lastContinueCount, 0);
     EXPECT_EQ(zk::StageScoreManager::Default().MaxClearStageID(), 6);
+}
+
+// The restart button during play rebuilds the level at once and records the abandoned
+// attempt as a failed game; once the stage is decided it does nothing (the panel decides).
+TEST_F(StageFlowTest, RestartDuringPlayCountsAFailureAndDoesNothingOnceDecided) {
+    engine::PlayerPrefs::SetInt("Level", 4);
+    LoadScene();
+    auto& user = zk::UserDataManager::Instance();
+    const int games = user.GetTotalGames();
+    display->RestartOnClick();
+    ASSERT_NE(Result(), nullptr);
+    EXPECT_EQ(Result()->outcome(), StageOutcome::Undecided);
+    display->RestartOnClick();
+    EXPECT_EQ(BuiltTemplate(), 4);
+    EXPECT_EQ(manager->resetCount, 2);
+    EXPECT_EQ(user.GetTotalGames(), games + 2) << "each abandoned attempt is a game lost";
+    ASSERT_TRUE(Record(4));
+    EXPECT_EQ(Record(4)->playCount, 3);
+    EXPECT_EQ(Record(4)->clearCount, 0);
+    KnockOut(Target());
+    Steps(1);
+    ASSERT_EQ(Result()->outcome(), StageOutcome::Cleared);
+    StageRun* cleared = Result();
+    const int afterClear = user.GetTotalGames();
+    display->RestartOnClick();
+    EXPECT_EQ(Result(), cleared);
+    EXPECT_EQ(user.GetTotalGames(), afterClear);
+    EXPECT_EQ(Record(4)->clearCount, 1);
 }
 
 TEST_F(StageFlowTest, StageWithoutTargetsIsClearedInItsFirstFrame) {
