@@ -1,5 +1,6 @@
 #include <thread>
 
+#include "framework/user/UserDataManager.h"
 #include "tests/framework/ads/AdsTestBase.h"
 
 namespace zk::testing {
