@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
 #include "engine/core/DataFolder.h"
 #include "engine/core/Executable.h"
@@ -41,9 +42,9 @@ const char* kDefaultScene = game::GameScene;
 const char* kLegacyDataFolder = "com.zentrik.ropehero";
 
 struct Options {
-    std::string dataDir, screenshot, scene = kDefaultScene, ads = "fill", region, remoteConfigUrl, caFile;
+    std::string dataDir, screenshot, scene = kDefaultScene, ads = "fill", region, remoteConfigUrl, caFile, audioOut;
     int width = 540, height = 960, frames = -1;
-    bool headless = false, help = false;
+    bool headless = false, help = false, mute = false;
 };
 
 const char* kHelp =
@@ -53,6 +54,8 @@ const char* kHelp =
     "  --headless          no window: run the headless host (virtual clock, fixed frame delta)\n"
     "  --frames N          run N frames, then exit\n"
     "  --screenshot FILE   after --frames N frames (default 1), write a PNG of the screen and exit\n"
+    "  --audio-out FILE    also write the sound as played to FILE (WAV, 16-bit PCM, 48 kHz stereo)\n"
+    "  --mute              play no sound (a file given with --audio-out holds the silence)\n"
     "  --scene PATH        start in another scene (resource path, default %s)\n"
     "  --ads MODE          release builds: the desktop ad stand-in fills, fails, is slow (8 s) or\n"
     "                      never answers loads: fill|fail|slow|never (default fill)\n"
@@ -92,6 +95,10 @@ bool Parse(std::vector<std::string>& args, Options& o, std::string& error) {
             if (!value(o.dataDir)) return false;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == "--audio-out") {
+            if (!value(o.audioOut)) return false;
+        } else if (a == "--mute") {
+            o.mute = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return false;
         } else if (a == "--ads") {
@@ -270,6 +277,12 @@ int main(int argc, char** argv) {
     if (!o.caFile.empty()) platform::HttpClient::SetCaFile(o.caFile);
     zk::RuntimeInitializer::Register();
     game::ApplyGameOptions(gameOptions);
+    // Sound is mixed on the game's step clock: a window plays it through the sound device,
+    // a headless run only when it is written to a file.
+    if (!engine::Audio::Instance().Start({.device = !o.headless, .wavPath = o.audioOut, .muted = o.mute}, error)) {
+        std::fprintf(stderr, "zentrik: --audio-out %s\n", error.c_str());
+        return 1;
+    }
     if (o.headless && !gameOptions.replayFile.empty() && o.screenshot.empty()) {
         engine::HeadlessHost::Options ho;
         ho.width = o.width;

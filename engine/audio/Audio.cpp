@@ -27,6 +27,7 @@ public:
 }  // namespace
 
 Audio& Audio::Instance() { return ProcessInstance<Audio>::Get(); }
+Audio* Audio::Existing() { return ProcessInstance<Audio>::Find(); }
 
 Audio::Audio() = default;
 

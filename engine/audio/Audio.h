@@ -33,6 +33,8 @@ public:
     static constexpr int DeviceLeadSteps = 3;
 
     static Audio& Instance();
+    // The instance if one exists; never creates one (for teardown paths).
+    static Audio* Existing();
     Audio();
     ~Audio();
     Audio(const Audio&) = delete;

@@ -1,5 +1,6 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/core/ProcessInstance.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
@@ -80,8 +81,11 @@ void Button::Awake() {
 
 void Button::OnPointerClick(PointerEventData&) { Press(); }
 
+Event<Button&>& Button::AnyPressed() { return ProcessInstance<Event<Button&>, Button>::Get(); }
+
 void Button::Press() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;
+    if (auto* any = ProcessInstance<Event<Button&>, Button>::Find()) any->Raise(*this);
     onClick.Raise();
     for (const PersistentCall& c : onClickCalls) c.Invoke();
 }

@@ -86,6 +86,9 @@ public:
     void OnPointerClick(PointerEventData& e) override;
     // Fires the listeners as a click would (when interactable).
     void Press();
+    // Raised for every button that fires, before its own listeners: one place for what
+    // every press does (a click sound). Process-wide, emptied by a process-state reset.
+    static Event<Button&>& AnyPressed();
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "game/screens/PauseMenu.h"
 #include "game/stage/PinMotion.h"
 #include "game/screens/PlayFeedback.h"
+#include "game/screens/PlaySounds.h"
 #include "game/screens/PlayerLooks.h"
 #include "game/screens/ResultDisplay.h"
 #include "game/rope/Blade.h"
@@ -45,6 +46,7 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<Lawn>();
     ComponentRegistry::Register<SpriteFlasher>();
     ComponentRegistry::Register<PlayFeedback>();
+    ComponentRegistry::Register<PlaySounds>();
     ComponentRegistry::Register<FPSMonitor>();
     ResultDisplay::RegisterButtonMethods();
     PauseMenu::RegisterButtonMethods();

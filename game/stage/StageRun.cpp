@@ -38,7 +38,10 @@ void StageRun::Update() {
 void StageRun::EndFixed(bool plainPin) {
     endFixed_ = true;
     plainPin_ = plainPin;
+    OnEndFixed.Raise(plainPin);
 }
+
+void StageRun::TargetSqueezed(TargetScaler& t) { OnTargetSqueezed.Raise(t); }
 
 void StageRun::EndReleased() { endFixed_ = false; }
 

@@ -56,9 +56,14 @@ public:
     void EndFixed(bool plainPin);
     void EndReleased();                      // a turntable let the end go
     void RopeTorn();                         // the cut has been applied to the rope
+    void TargetSqueezed(TargetScaler& t);    // the squeeze began; once per target
     void TargetKnockedOut(TargetScaler& t);  // once per target
     void TargetGaveUp(TargetScaler& t);      // came to rest tied too loosely: the stage is lost
 
+    // The rope's end was taken by a pin (true: a plain pin, false: a turntable's).
+    engine::Event<bool> OnEndFixed;
+    // A target bound tightly at rest began to be squeezed.
+    engine::Event<TargetScaler&> OnTargetSqueezed;
     // A target was tied up and knocked out.
     engine::Event<TargetScaler&> OnTargetKnockedOut;
     // The rope was cut; the outcome (failed, cut by a blade) follows within the frame.

@@ -67,6 +67,10 @@ void TargetScaler::FixedUpdate() {
                 if (lower && upper) {
                     engine::Vec3 l = lower->localScale(), u = upper->localScale();
                     if (l.y > SqueezeUntilScaleY) {
+                        if (!isSqueezed) {
+                            isSqueezed = true;
+                            m->TargetSqueezed(*this);
+                        }
                         lower->SetLocalScale({l.x, l.y * 0.99f, l.z * 0.99f});
                         upper->SetLocalScale({u.x, u.y * 1.01f, u.z * 1.01f});
                     } else if (!ps || ps->isStopped()) {

@@ -59,6 +59,7 @@ public:
     engine::GameObject* range = nullptr;
     int bind = 0;
     bool isDead = false;
+    bool isSqueezed = false;  // the squeeze has begun
     engine::CapsuleCollider* root = nullptr;
     engine::Collider* bindDetector = nullptr;
     engine::WeakRef<StageRun> run;
