@@ -67,7 +67,11 @@ void BannerBackground::Layout(float height) {
         place(outer, {0, 0}, {1, 0}, {0.5f, 1});
     } else if (p == AdPosition::Centered) {
         place(inner, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f});
-        if (outer) outer->gameObject().SetActive(false);
+        if (outer) {
+            outer->gameObject().SetActive(false);
+            // Hidden, but placed like the other rows: showing it later starts from the edge.
+            outer->anchoredPosition = {0, 0};
+        }
     }
     if (inner) {
         // The height is in screen pixels; the strip is sized in its canvas's units.

@@ -80,10 +80,15 @@ void AnalyticsManager::RemoveAdapter(const IAdapter* adapter) {
 void AnalyticsManager::FollowConsent() {
     ConsentEvents& events = ConsentEvents::Get();
     if (!events.FirstFollow("AnalyticsManager")) return;
+    events.asking.Subscribe([] { Instance().HoldUntilActivated(); });
     events.decided.Subscribe([](bool allowed) { Instance().Activate(allowed); });
 }
 
+void AnalyticsManager::HoldUntilActivated() { gate = Gate::Holding; }
+
 void AnalyticsManager::Activate(bool active) {
+    const bool wasHolding = gate == Gate::Holding;
+    gate = active ? Gate::Open : Gate::Refused;
     auto& services = AnalyticsServices::Instance();
     for (auto& a : adapters) {
         if (dynamic_cast<TenjinAdapter*>(a.get()))
@@ -96,11 +101,32 @@ void AnalyticsManager::Activate(bool active) {
             engine::Log::Info("Initizalize AnalyticsServices.");
     }
     services.SetDeeplink();
+    if (!wasHolding) return;
+    auto events = std::move(held);
+    held.clear();
+    if (!active) {
+        if (!events.empty())
+            engine::Log::InfoF("Analytics: {0} events from before the consent answer are dropped", events.size());
+        return;
+    }
+    for (auto& [key, parameters] : events) SendToAdapters(*key, parameters, false);
 }
 
 bool AnalyticsManager::SendEventCore(const IEventKey& key, const Parameters& parameters) {
+    if (gate == Gate::Holding) {
+        // Kept for the services until the answer; the oldest go first when it takes long.
+        if (held.size() >= HeldCapacity) held.erase(held.begin());
+        held.emplace_back(&key, parameters);
+        SendToAdapters(key, parameters, true);
+        return true;
+    }
+    return SendToAdapters(key, parameters, gate == Gate::Refused);
+}
+
+bool AnalyticsManager::SendToAdapters(const IEventKey& key, const Parameters& parameters, bool logOnly) {
     bool any = false;
     for (auto& a : adapters) {
+        if (logOnly && !dynamic_cast<LogAnalyticsAdapter*>(a.get())) continue;
         try {
             any = a->SendEventCore(key, parameters) || any;
         } catch (const std::exception& e) {

@@ -138,8 +138,14 @@ public:
     // A manager over the given adapters (anything that is not an AnalyticsAdapter is ignored).
     explicit AnalyticsManager(std::vector<std::unique_ptr<IAdapter>> adapters);
 
-    // Starts each adapter's service, then asks for the deferred deep link.
+    // Starts each adapter's service, then asks for the deferred deep link. Events held while
+    // the player was asked are sent when `active`, else dropped; without consent events
+    // reach only the log.
     void Activate(bool active);
+    // The player is being asked: until Activate, events reach only the log and are kept.
+    void HoldUntilActivated();
+    static constexpr size_t HeldCapacity = 256;
+    size_t HeldCount() const { return held.size(); }
     // Activates on the consent flow's decision. Subscribes once per process state.
     static void FollowConsent();
     // Every adapter in order; one that throws is logged and skipped.
@@ -154,7 +160,12 @@ public:
 private:
     void AddAdapter(std::unique_ptr<IAdapter> adapter);
     void RemoveAdapter(const IAdapter* adapter);
+    bool SendToAdapters(const IEventKey& key, const Parameters& parameters, bool logOnly);
     std::vector<std::unique_ptr<AnalyticsAdapter>> adapters;
+    enum class Gate { Open, Holding, Refused };
+    Gate gate = Gate::Open;
+    // Keys are the program's own constants, which outlive the manager.
+    std::vector<std::pair<const IEventKey*, Parameters>> held;
     mutable std::mutex recentMutex;
     std::deque<std::string> recent;
 };

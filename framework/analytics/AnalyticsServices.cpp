@@ -36,7 +36,18 @@ platform::ITenjinClient& AnalyticsServices::TenjinService() {
 }
 
 void AnalyticsServices::InitTenjin(bool active) {
-    if (isTenjinInited) return;
+    if (isTenjinInited) {
+        // Started already: only a changed answer (the player's privacy choice) is passed on.
+        if (active != tenjinActive) {
+            tenjinActive = active;
+            if (active)
+                TenjinService().OptIn();
+            else
+                TenjinService().OptOut();
+        }
+        return;
+    }
+    tenjinActive = active;
     auto& tenjin = TenjinService();
     if (active)
         tenjin.OptIn();
@@ -52,7 +63,14 @@ void AnalyticsServices::InitTenjin(bool active) {
 }
 
 void AnalyticsServices::InitFirebaseAnalytics(bool active) {
-    if (isFirebaseAnalyticsInited || isFirebaseAnalyticsIniting) return;
+    if (isFirebaseAnalyticsInited || isFirebaseAnalyticsIniting) {
+        // Started already: a changed answer switches collection (never in development builds).
+        if (active != firebaseActive && !engine::Application::isDevelopmentBuild())
+            platform::AnalyticsSdks::Firebase().SetAnalyticsCollectionEnabled(active);
+        firebaseActive = active;
+        return;
+    }
+    firebaseActive = active;
     isFirebaseAnalyticsIniting = true;
     auto& firebase = platform::AnalyticsSdks::Firebase();
     if (engine::Application::isDevelopmentBuild()) {

@@ -54,6 +54,9 @@ private:
     AnalyticsServices() = default;
     std::string userId;
     bool isTenjinInited = false;
+    // The answer each service was started or last switched with.
+    bool tenjinActive = false;
+    bool firebaseActive = false;
     // The dependency check may finish on the SDK's thread.
     std::atomic<bool> isFirebaseAnalyticsIniting{false};
     std::atomic<bool> isFirebaseAnalyticsInited{false};

@@ -81,9 +81,9 @@ void AdmobConsentChecker::Init(std::chrono::milliseconds, Inited inited) {
     });
 }
 
-void AdmobConsentChecker::SetConsentForAdmob() {
-    if (AdmobConsentObject* o = AdmobConsentObject::Instance()) o->SetConsent(true);
-    StoredConsent::StoreConsent(KeyForConsent, Status::Consented);
+void AdmobConsentChecker::SetConsentForAdmob(bool consented) {
+    if (AdmobConsentObject* o = AdmobConsentObject::Instance()) o->SetConsent(consented);
+    StoredConsent::StoreConsent(KeyForConsent, consented ? Status::Consented : Status::Denied);
 }
 
 void AdmobConsentChecker::Reset() {
@@ -134,6 +134,12 @@ void ApplovinConsentChecker::SetConsentedAll() {
     StoredConsent::StoreConsent(KeyForConsent, Status::Consented);
 }
 
+void ApplovinConsentChecker::SetDeniedAll() {
+    platform::AdsSdks::Max().SetHasUserConsent(false);
+    AdmobConsentChecker::Instance().SetConsentForAdmob(false);
+    StoredConsent::StoreConsent(KeyForConsent, Status::Denied);
+}
+
 void ApplovinConsentChecker::Reset() {
     engine::PlayerPrefs::DeleteKey(KeyForConsent);
     engine::PlayerPrefs::DeleteKey(KeyForSensitivity);
@@ -150,6 +156,11 @@ void IronsourceConsentChecker::Init(std::chrono::milliseconds, Inited inited) {
 void IronsourceConsentChecker::SetConsentedAll() {
     AdmobConsentChecker::Instance().SetConsentForAdmob();
     StoredConsent::StoreConsent(KeyForConsent, Status::Consented);
+}
+
+void IronsourceConsentChecker::SetDeniedAll() {
+    AdmobConsentChecker::Instance().SetConsentForAdmob(false);
+    StoredConsent::StoreConsent(KeyForConsent, Status::Denied);
 }
 
 void IronsourceConsentChecker::Reset() { engine::PlayerPrefs::DeleteKey(KeyForConsent); }

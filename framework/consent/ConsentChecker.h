@@ -19,6 +19,9 @@ public:
     // Reports the network's status to inited (at once here).
     virtual void Init(std::chrono::milliseconds timeout, Inited inited);
     virtual void SetConsentedAll() {}
+    // The player refused: the networks are told so (no personalised ads) and the refusal is
+    // stored, which counts as an answer.
+    virtual void SetDeniedAll() {}
     virtual void Reset() {}
     virtual Ternary GetSensitivity() const { return Ternary::False; }
     virtual Status GetConsent() const { return Status::Insensitive; }
@@ -46,8 +49,9 @@ public:
 
     void Init(std::chrono::milliseconds timeout, Inited inited) override;
     void SetConsentedAll() override { SetConsentForAdmob(); }
-    // Tells the plugin the player consented and stores it.
-    void SetConsentForAdmob();
+    void SetDeniedAll() override { SetConsentForAdmob(false); }
+    // Tells the plugin whether the player consented and stores it.
+    void SetConsentForAdmob(bool consented = true);
     void Reset() override;
     Ternary GetSensitivity() const override { return StoredConsent::Sensitivity(KeyForSensitivity); }
     Status GetConsent() const override { return StoredConsent::Consent(KeyForConsent); }
@@ -62,6 +66,7 @@ public:
     // Starts the ad mediation so the SDK reports its consent-dialog state.
     void Init(std::chrono::milliseconds timeout, Inited inited) override;
     void SetConsentedAll() override;
+    void SetDeniedAll() override;
     void Reset() override;
     Ternary GetSensitivity() const override { return StoredConsent::Sensitivity(KeyForSensitivity); }
     Status GetConsent() const override { return StoredConsent::Consent(KeyForConsent); }
@@ -75,6 +80,7 @@ public:
     // Reports the stored consent, so the flow goes on.
     void Init(std::chrono::milliseconds timeout, Inited inited) override;
     void SetConsentedAll() override;
+    void SetDeniedAll() override;
     void Reset() override;
     Ternary GetSensitivity() const override { return Ternary::False; }
     Status GetConsent() const override { return StoredConsent::Consent(KeyForConsent); }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Screen.h"
 #include "engine/scene/GameObject.h"
+#include "framework/core/BackButtonStack.h"
 #include "framework/core/SchedulingExtensions.h"
 
 namespace zk {
@@ -15,7 +16,14 @@ void ConsentDialog::Awake() {
     HideIndicator();
 }
 
-void ConsentDialog::OnDestroy() { rotateIndicator.Stop(); }
+void ConsentDialog::OnDestroy() {
+    rotateIndicator.Stop();
+    BackButtonStack::Instance().Remove(this);
+}
+
+// The question must be answered: the back button neither dismisses it nor reaches the game.
+void ConsentDialog::OnEnable() { BackButtonStack::Instance().Push(this, nullptr); }
+void ConsentDialog::OnDisable() { BackButtonStack::Instance().Remove(this); }
 
 engine::Vec2 ConsentDialog::ReferenceResolutionFor(int width, int height) const {
     if (width < height) return ReferenceResolutionForPortrait;
@@ -42,6 +50,7 @@ void ConsentDialog::Fade(engine::CanvasGroup* group, float from, float to, float
 void ConsentDialog::SetButtonsInteractable(bool on) {
     if (plivacyPolicyButton) plivacyPolicyButton->SetInteractable(on);
     if (acceptButton) acceptButton->SetInteractable(on);
+    if (declineButton) declineButton->SetInteractable(on);
 }
 
 void ConsentDialog::ShowBackgrond(float duration) {

@@ -1,6 +1,7 @@
 #pragma once
 // The consent dialog (authored template, Templates/ConsentDialog): a dimmed background, the
-// dialog group with the privacy-policy and accept buttons, and a rotating busy indicator.
+// dialog group with the privacy-policy link and the decline and accept buttons (equal in size
+// and weight: refusing is as easy as accepting), and a rotating busy indicator.
 // It survives scene loads until the consent manager destroys it.
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
@@ -18,6 +19,7 @@ public:
     engine::CanvasGroup* dialog = nullptr;
     engine::Button* plivacyPolicyButton = nullptr;
     engine::Button* acceptButton = nullptr;
+    engine::Button* declineButton = nullptr;
     engine::RectTransform* indicator = nullptr;
     engine::Vec2 ReferenceResolutionForPortrait{800, 450};
     engine::Vec2 ReferenceResolutionForSquare{900, 900};
@@ -29,6 +31,7 @@ public:
         t.Field("dialog", &ConsentDialog::dialog);
         t.Field("plivacyPolicyButton", &ConsentDialog::plivacyPolicyButton);
         t.Field("acceptButton", &ConsentDialog::acceptButton);
+        t.Field("declineButton", &ConsentDialog::declineButton);
         t.Field("indicator", &ConsentDialog::indicator);
         t.Field("ReferenceResolutionForPortrait", &ConsentDialog::ReferenceResolutionForPortrait);
         t.Field("ReferenceResolutionForSquare", &ConsentDialog::ReferenceResolutionForSquare);
@@ -37,8 +40,11 @@ public:
 
     engine::Button* PlivacyPolicyButton() const { return plivacyPolicyButton; }
     engine::Button* AcceptButton() const { return acceptButton; }
+    engine::Button* DeclineButton() const { return declineButton; }
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
     // The reference resolution for a screen of this size.
     engine::Vec2 ReferenceResolutionFor(int width, int height) const;

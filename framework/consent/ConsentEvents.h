@@ -28,8 +28,12 @@ struct ConsentEvents {
     engine::Event<> adsMediationNeeded;
     // Ads may start: the mediation, then the ad units.
     engine::Event<> adsAllowed;
+    // The player is being asked before anything starts: the gated services hold back what
+    // they would send until `decided`.
+    engine::Event<> asking;
     // Raised once the ads' turn is over (their start may still wait for the network):
     // allowed outside a sensitive region or with consent. Analytics then the A/B fetch.
+    // Raised again when the player changes the answer (privacy choices).
     engine::Event<bool> decided;
 
     // True the first time `follower` asks in this process state, so a service subscribes

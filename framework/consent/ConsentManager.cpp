@@ -36,6 +36,8 @@ void ConsentManager::Init() {
     // The dummy service asks no network, so it has no checker (in the editor, too).
     if (const ConsentAds ads = AskAds(); ads.present && !ads.usesDummyAds) consentChecker = ads.checker;
     if (IsSensitiveRegionForQuarvelin() && Consent().ConsentToQuarvelin == Ternary::Undefined) {
+        ConsentEvents::Get().asking.Raise();
+        // Either answer goes on the same way; the stored answer decides what may start.
         ShowDialogForConsentToQuarvelin([this] {
             if (ConsentDialog* d = dialog.Get()) {
                 d->HideDialog(0);
@@ -91,7 +93,7 @@ ConsentDialog* ConsentManager::GetDialog() {
     return dialog.Get();
 }
 
-void ConsentManager::ShowDialogForConsentToQuarvelin(std::function<void()> accepted) {
+void ConsentManager::ShowDialogForConsentToQuarvelin(std::function<void()> answered) {
     ConsentDialog* d = GetDialog();
     if (!d) {
         // Without a dialog nobody can answer: the flow ends here without ads, analytics
@@ -106,19 +108,42 @@ void ConsentManager::ShowDialogForConsentToQuarvelin(std::function<void()> accep
         engine::Time::SetTimeScale(0);
     }
     if (auto* b = d->PlivacyPolicyButton()) b->onClick.Subscribe(life.Guard([this] { OpenPrivacyPolicy(); }));
-    if (auto* b = d->AcceptButton()) {
-        // One answer per dialog: a second press while the flow goes on does nothing.
-        auto once = std::make_shared<bool>(false);
-        b->onClick.Subscribe(life.Guard([this, accepted, once] {
-            if (*once) return;
-            *once = true;
-            SetConsentToQuarvelin(Ternary::True);
-            ResumeGame();
-            if (accepted) accepted();
-        }));
-    }
+    // One answer per dialog: a second press of either button while the flow goes on does
+    // nothing.
+    auto once = std::make_shared<bool>(false);
+    auto answer = [this, answered, once](Ternary state) {
+        if (*once) return;
+        *once = true;
+        SetConsentToQuarvelin(state);
+        ResumeGame();
+        if (answered) answered();
+    };
+    if (auto* b = d->AcceptButton()) b->onClick.Subscribe(life.Guard([answer] { answer(Ternary::True); }));
+    if (auto* b = d->DeclineButton()) b->onClick.Subscribe(life.Guard([answer] { answer(Ternary::False); }));
     d->ShowBackgrond(0);
     d->ShowDialog(0);
+}
+
+bool ConsentManager::CanShowPrivacyChoices() {
+    return IsInitialized() && !isInitializing && IsSensitiveRegionForQuarvelin();
+}
+
+void ConsentManager::ShowPrivacyChoices() {
+    if (!CanShowPrivacyChoices()) return;
+    isInitializing = true;
+    const Ternary before = Consent().ConsentToQuarvelin;
+    ShowDialogForConsentToQuarvelin([this, before] {
+        const bool consented = Consent().ConsentToQuarvelin == Ternary::True;
+        // The networks hear the new answer: a refusal means no personalised ads.
+        if (consentChecker) {
+            if (consented)
+                consentChecker->SetConsentedAll();
+            else
+                consentChecker->SetDeniedAll();
+        }
+        if (Consent().ConsentToQuarvelin != before) ConsentEvents::Get().decided.Raise(consented);
+        HideAll();
+    });
 }
 
 void ConsentManager::SetConsentToQuarvelin(Ternary state) {
@@ -160,6 +185,8 @@ void ConsentManager::ActivateAdManager(std::function<void()> done) {
             case S::Insensitive:
             case S::Consented:
             case S::Denied:
+                // A player who refused gets no personalised ads, whatever the network thinks.
+                if (Consent().ConsentToQuarvelin == Ternary::False) consentChecker->SetDeniedAll();
                 StartAds();
                 done();
                 break;
@@ -168,9 +195,18 @@ void ConsentManager::ActivateAdManager(std::function<void()> done) {
                     consentChecker->SetConsentedAll();
                     StartAds();
                     done();
+                } else if (Consent().ConsentToQuarvelin == Ternary::False) {
+                    // The player has refused: the networks hear it (no personalised ads)
+                    // and the question is not asked twice.
+                    consentChecker->SetDeniedAll();
+                    StartAds();
+                    done();
                 } else {
                     ShowDialogForConsentToQuarvelin([this, done] {
-                        consentChecker->SetConsentedAll();
+                        if (Consent().ConsentToQuarvelin == Ternary::True)
+                            consentChecker->SetConsentedAll();
+                        else
+                            consentChecker->SetDeniedAll();
                         StartAds();
                         done();
                     });

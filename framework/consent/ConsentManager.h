@@ -1,7 +1,7 @@
 #pragma once
 // Settles consent before anything else starts: decides whether the player must be asked
 // (privacy-sensitive region), shows the consent dialog when needed, stores the answer
-// encrypted under "consent", then starts, in order, the ad mediation and ad units (through
+// (accepted or declined, either counts as decided) encrypted under "consent", then starts, in order, the ad mediation and ad units (through
 // the network's consent checker), analytics, and the remote-config A/B-test fetch: it raises
 // ConsentEvents, which those services follow.
 // Settings asset: Settings/ConsentManager. Main thread only.
@@ -57,6 +57,11 @@ public:
     void Reset();
     void ResetConsentData();
     void OpenPrivacyPolicy() const;
+    // "Privacy choices": once the flow has finished, in a privacy-sensitive region, asks
+    // again. The new answer is stored and applied at once (analytics and the A/B fetch follow
+    // it; a new consent is passed on to the ad networks).
+    bool CanShowPrivacyChoices();
+    void ShowPrivacyChoices();
 
     bool IsInitializing() const { return isInitializing; }
     ConsentChecker* Checker() const { return consentChecker; }
@@ -67,7 +72,7 @@ private:
     ConsentData& Consent();
     void SaveConsent();
     ConsentDialog* GetDialog();
-    void ShowDialogForConsentToQuarvelin(std::function<void()> accepted);
+    void ShowDialogForConsentToQuarvelin(std::function<void()> answered);
     void SetConsentToQuarvelin(Ternary state);
     void ShowIndicator();
     void ActivateManagers();

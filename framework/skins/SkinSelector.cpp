@@ -5,6 +5,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/PersistentCall.h"
 #include "framework/achievements/AchievementManager.h"
+#include "framework/core/BackButtonStack.h"
 #include "framework/skins/SkinManager.h"
 #include "framework/ui/InputUtility.h"
 
@@ -104,6 +105,9 @@ void SkinSelectorDialog::Show(Skin* skin) {
 
 void SkinSelectorDialog::Hide() { gameObject().SetActive(false); }
 
+void SkinSelectorDialog::OnEnable() { BackButtonStack::Instance().Push(this, [this] { Hide(); }); }
+void SkinSelectorDialog::OnDisable() { BackButtonStack::Instance().Remove(this); }
+
 void SkinSelectorDialog::OnClickBuyButton() {
     auto* item = shown ? dynamic_cast<PayCoinAchievement*>(shown->Achievement().get()) : nullptr;
     if (!item) return;
@@ -126,6 +130,9 @@ void SkinSelector::Show() {
 }
 
 void SkinSelector::Hide() { gameObject().SetActive(false); }
+
+void SkinSelector::OnEnable() { BackButtonStack::Instance().Push(this, [this] { Hide(); }); }
+void SkinSelector::OnDisable() { BackButtonStack::Instance().Remove(this); }
 
 void SkinSelector::Init() {
     if (dialog) {

@@ -105,6 +105,9 @@ public:
     // a default skin, whose achievement text is empty, still says something.
     void Show(Skin* skin);
     void Hide();
+    // While shown, the back button closes it first.
+    void OnEnable() override;
+    void OnDisable() override;
     // Pays the shown shop skin's price and wears it; a balance too low says so.
     void OnClickBuyButton();
 
@@ -142,6 +145,9 @@ public:
     virtual void Show();
     virtual void Hide();
     void OnClickReturnButton() { Hide(); }
+    // While shown, the back button closes it (its dialog first) rather than the game's pause.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Rebuilds the screen from the skin manager's groups, showing the first group.
     void Init();

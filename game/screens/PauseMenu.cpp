@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "engine/ui/PersistentCall.h"
+#include "framework/core/BackButtonStack.h"
 #include "framework/ui/InputUtility.h"
 
 namespace game {
@@ -14,6 +15,8 @@ void PauseMenu::RegisterButtonMethods() {
 
 void PauseMenu::Update() {
     if (!zk::InputUtility::GetBackButtonDown()) return;
+    // A screen or dialog open over the game takes the back button first.
+    if (zk::BackButtonStack::Instance().CloseTopmost()) return;
     if (open_) Resume();
     else Open();
 }

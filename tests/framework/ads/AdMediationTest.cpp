@@ -117,7 +117,10 @@ TEST_F(AdsTest, TheBackgroundStripIsPaintedAndPlacedAtTheBannerEdge) {
     Settings(engine::DumpJson(s));
     BannerBackground* bg = AdManager::Instance().GetBannerBackground();
     ASSERT_NE(bg, nullptr);
+    auto* outer = bg->outerCover->gameObject().GetComponent<engine::RectTransform>();
+    outer->anchoredPosition = {12, -7};  // moved by someone before
     bg->Show({0.2f, 0.3f, 0.4f, 0});
+    EXPECT_EQ(outer->anchoredPosition, (engine::Vec2{0, 0})) << "both strips are placed at (0, 0)";
     EXPECT_EQ(bg->innerCover->color, engine::Color::White()) << "a colour without alpha paints white";
     EXPECT_FALSE(bg->outerCover->gameObject().activeSelf()) << "no outer strip when centred";
     auto* inner = bg->innerCover->gameObject().GetComponent<engine::RectTransform>();

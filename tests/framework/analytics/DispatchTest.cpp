@@ -53,6 +53,52 @@ TEST_F(DispatchTest, AdapterSetsPerBuild) {
                                         "EngineAnalyticsAdapter"}));
 }
 
+// While the player is asked for consent nothing reaches a service; the answer sends what was
+// held, or drops it, and decides what follows.
+TEST_F(DispatchTest, EventsWaitForTheConsentAnswer) {
+    struct Case {
+        bool allowed;
+        std::vector<std::string> afterAnswer;  // services that got the held event
+        std::vector<std::string> later;        // and an event sent after the answer
+    };
+    const std::vector<std::string> all{"firebase", "facebook", "engine"};
+    for (const Case& c : {Case{true, all, all}, Case{false, {}, {}}}) {
+        SCOPED_TRACE(c.allowed ? "allowed" : "refused");
+        engine::Application::SetDevelopmentBuild(false);
+        auto& m = zk::AnalyticsManager::Instance();
+        m.HoldUntilActivated();
+        sims->sink->Clear();
+        engine::Log::ClearCapture();
+        EXPECT_TRUE(m.SendEvent(K::StartStageKey(), "Normal:000001"));
+        EXPECT_TRUE(Services().empty()) << "nothing before the answer";
+        EXPECT_TRUE(engine::Log::Contains("AnalyticsEvent:stage_start, level_name=Normal:000001"));
+        EXPECT_EQ(m.HeldCount(), 1u);
+        m.Activate(c.allowed);
+        EXPECT_EQ(Services(), c.afterAnswer);
+        EXPECT_EQ(m.HeldCount(), 0u);
+        EXPECT_EQ(engine::Log::Contains("events from before the consent answer are dropped"), !c.allowed);
+        sims->sink->Clear();
+        m.SendEvent(K::StartStageKey(), "Normal:000002");
+        EXPECT_EQ(Services(), c.later);
+        // A changed answer applies from then on.
+        m.Activate(!c.allowed);
+        sims->sink->Clear();
+        m.SendEvent(K::StartStageKey(), "Normal:000003");
+        EXPECT_EQ(Services(), c.allowed ? std::vector<std::string>{} : all);
+    }
+}
+
+TEST_F(DispatchTest, HeldEventsAreBounded) {
+    engine::Application::SetDevelopmentBuild(false);
+    auto& m = zk::AnalyticsManager::Instance();
+    m.HoldUntilActivated();
+    for (size_t i = 0; i < zk::AnalyticsManager::HeldCapacity + 10; ++i) m.SendEvent(K::StartStageKey(), "Normal:000001");
+    EXPECT_EQ(m.HeldCount(), zk::AnalyticsManager::HeldCapacity);
+    sims->sink->Clear();
+    m.Activate(true);
+    EXPECT_EQ(Calls("engine", "CustomEvent").size(), zk::AnalyticsManager::HeldCapacity);
+}
+
 TEST_F(DispatchTest, WhichServiceReceivesWhichEvent) {
     auto& m = Release();
     EXPECT_TRUE(m.SendEvent(K::StartStageKey(), "Normal:000001"));

@@ -28,24 +28,30 @@ protected:
     }
 };
 
-TEST_F(AdScreensGL, TheConsentDialogCoversTheScreenWithItsTwoButtons) {
+TEST_F(AdScreensGL, TheConsentDialogOffersDeclineAndAcceptAlike) {
     platform::DeviceRegion::SetOverride("DE");
     ConsentDialog* d = ConsentManager::Instance().Dialog();
     ASSERT_NE(d, nullptr);
     auto px = Frame("consent-dialog");
-    // 800 x 450 reference on a 540-wide screen: scale 0.675; the dialog is 472 x 256 around
-    // the centre, its buttons 30 units above its bottom edge.
+    // 800 x 450 reference on a 540-wide screen: scale 0.675; the dialog is 472 x 290 around
+    // the centre, its two answers 30 units above its bottom edge, the policy link above them.
     const engine::Color dialog = At(px, 270, 560);
     EXPECT_GT(dialog.r + dialog.g + dialog.b, 2.8f) << "white dialog";
     const engine::Color dim = At(px, 20, 20);
     EXPECT_LT(dim.r + dim.g + dim.b, 0.6f) << "dimmed background";
     const engine::Color accept = At(px, 371, 375);
-    EXPECT_GT(accept.g, accept.r + 0.2f) << "green accept button";
-    const engine::Color policy = At(px, 169, 375);
-    EXPECT_GT(policy.b, 0.8f) << "light privacy-policy button";
-    EXPECT_GT(DarkPixels(px, 60, 440, 480, 580), 200) << "the body text is drawn";
-    d->AcceptButton()->Press();
-    auto after = Frame("consent-accepted");
+    const engine::Color decline = At(px, 169, 375);
+    EXPECT_GT(accept.b, accept.r + 0.3f) << "a coloured accept button";
+    // Refusing looks as easy as accepting: the same colour and size.
+    EXPECT_NEAR(decline.r, accept.r, 0.02f);
+    EXPECT_NEAR(decline.g, accept.g, 0.02f);
+    EXPECT_NEAR(decline.b, accept.b, 0.02f);
+    EXPECT_EQ(d->DeclineButton()->gameObject().GetComponent<engine::RectTransform>()->sizeDelta,
+              d->AcceptButton()->gameObject().GetComponent<engine::RectTransform>()->sizeDelta);
+    EXPECT_GT(DarkPixels(px, 180, 414, 360, 442), 40) << "the privacy-policy link is drawn";
+    EXPECT_GT(DarkPixels(px, 60, 450, 480, 580), 200) << "the body text is drawn";
+    d->DeclineButton()->Press();
+    auto after = Frame("consent-declined");
     const engine::Color cleared = At(after, 270, 560);
     EXPECT_LT(cleared.r + cleared.g + cleared.b, 2.8f) << "the dialog is gone";
 }

@@ -2,6 +2,7 @@
 #include "engine/ui/Selectable.h"
 #include "framework/consent/AdmobConsentObject.h"
 #include "framework/consent/ConsentDialog.h"
+#include "framework/consent/ConsentEvents.h"
 #include "framework/consent/SensitiveResion.h"
 #include "tests/framework/ads/AdsTestBase.h"
 #include "tests/support/ScopedEnv.h"
@@ -309,6 +310,77 @@ TEST_F(ConsentTest, ThePrivacyPolicyButtonOpensTheAddressAndAPortraitScreenUsesI
     d->AcceptButton()->Press();
     d->AcceptButton()->Press();
     EXPECT_EQ(Stored()->ConsentToQuarvelin, Ternary::True);
+}
+
+// Refusing is an answer: the flow runs on without consent, the networks hear the refusal,
+// and "Privacy choices" later changes it without a restart.
+TEST_F(ConsentTest, DeclineRunsTheFlowWithoutConsentAndPrivacyChoicesAcceptsLater) {
+    Relaunch("DE");
+    MaxReports(D::Applies);
+    std::vector<bool> analytics;  // what analytics was activated with, in order
+    auto heard = ConsentEvents::Get().decided.Connect([&](bool allowed) { analytics.push_back(allowed); });
+    ConsentManager& consent = ConsentManager::Instance();
+    Pump(1);
+    ConsentDialog* d = consent.Dialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->DeclineButton(), nullptr);
+    EXPECT_FALSE(consent.CanShowPrivacyChoices()) << "not while the flow runs";
+    EXPECT_TRUE(analytics.empty());
+    d->DeclineButton()->Press();
+    d->AcceptButton()->Press();  // one answer per dialog
+    EXPECT_EQ(Stored()->ConsentToQuarvelin, Ternary::False);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    Pump();
+    Pump();
+    EXPECT_EQ(analytics, (std::vector<bool>{false}));
+    EXPECT_TRUE(AdsStarted()) << "ads without personalisation";
+    auto calls = max->Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetHasUserConsent(true)"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetHasUserConsent(false)"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("ApplovinConsent", 3), 2);
+    EXPECT_TRUE(consent.IsInitialized());
+    EXPECT_TRUE(consent.IsDecided()) << "a stored refusal is decided";
+    host->RunFrame();
+
+    // Privacy choices: the same dialog again; accepting applies at once.
+    ASSERT_TRUE(consent.CanShowPrivacyChoices());
+    consent.ShowPrivacyChoices();
+    d = consent.Dialog();
+    ASSERT_NE(d, nullptr);
+    host->RunFrame();
+    ASSERT_TRUE(d->dialog->gameObject().activeInHierarchy());
+    d->AcceptButton()->Press();
+    EXPECT_EQ(Stored()->ConsentToQuarvelin, Ternary::True);
+    EXPECT_EQ(analytics, (std::vector<bool>{false, true})) << "activated once with true";
+    calls = max->Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetHasUserConsent(true)"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("ApplovinConsent", 3), 1);
+    EXPECT_TRUE(consent.IsInitialized());
+    host->RunFrame();
+    EXPECT_TRUE(engine::GameObject::FindObjectsOfType<ConsentDialog>(true).empty());
+
+    // Asking again with the same answer changes nothing.
+    consent.ShowPrivacyChoices();
+    consent.Dialog()->AcceptButton()->Press();
+    EXPECT_EQ(analytics.size(), 2u);
+
+    // The answer holds at the next start: no question.
+    Relaunch("DE");
+    MaxReports(D::Applies);
+    ConsentManager::Instance();
+    EXPECT_EQ(ConsentManager::Instance().Dialog(), nullptr);
+}
+
+// Outside sensitive regions there is nothing to choose.
+TEST_F(ConsentTest, PrivacyChoicesAreOfferedOnlyInASensitiveRegion) {
+    MaxReports(D::DoesNotApply);
+    ConsentManager& consent = ConsentManager::Instance();
+    Pump();
+    Pump();
+    ASSERT_TRUE(consent.IsInitialized());
+    EXPECT_FALSE(consent.CanShowPrivacyChoices());
+    consent.ShowPrivacyChoices();
+    EXPECT_EQ(consent.Dialog(), nullptr);
 }
 
 struct RegionCase {

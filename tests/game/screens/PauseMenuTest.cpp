@@ -6,6 +6,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/skins/SkinSelector.h"
 #include "game/app/GameApp.h"
 #include "game/screens/PauseMenu.h"
 #include "game/screens/ResultDisplay.h"
@@ -68,6 +69,32 @@ TEST_F(PauseMenuTest, QuitEndsTheGame) {
     Press("QuitButton");
     EXPECT_TRUE(engine::Application::quitRequested());
     EXPECT_FALSE(menu->panel->activeSelf());
+}
+
+// The back button closes what lies on top of the game before it pauses: the skin screen's
+// dialog, then the screen, and only then the pause panel opens.
+TEST_F(PauseMenuTest, BackClosesTheTopmostScreenBeforeItPauses) {
+    engine::GameObject* skins = FindDescendant(*menu->transform().root(), "SkinsButton");
+    ASSERT_NE(skins, nullptr);
+    host->Click(engine::testing::ScreenCentreOf(skins));
+    host->RunFrame();
+    zk::SkinSelector* selector = zk::SkinSelector::Instance();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(selector->gameObject().activeInHierarchy());
+    ASSERT_NE(selector->dialog, nullptr);
+    selector->dialog->Show(nullptr);
+    Back();
+    EXPECT_FALSE(selector->dialog->gameObject().activeSelf()) << "the dialog first";
+    EXPECT_TRUE(selector->gameObject().activeInHierarchy());
+    EXPECT_FALSE(menu->isOpen());
+    Back();
+    EXPECT_FALSE(selector->gameObject().activeInHierarchy()) << "then the screen";
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
+    Back();
+    EXPECT_TRUE(menu->isOpen()) << "then the pause panel";
+    Back();
+    EXPECT_FALSE(menu->isOpen());
 }
 
 }  // namespace
