@@ -18,12 +18,12 @@ void ConsentDialog::Awake() {
 
 void ConsentDialog::OnDestroy() {
     rotateIndicator.Stop();
-    BackButtonStack::Instance().Remove(this);
+    BackButtonStack::RemoveIfAny(this);
 }
 
 // The question must be answered: the back button neither dismisses it nor reaches the game.
 void ConsentDialog::OnEnable() { BackButtonStack::Instance().Push(this, nullptr); }
-void ConsentDialog::OnDisable() { BackButtonStack::Instance().Remove(this); }
+void ConsentDialog::OnDisable() { BackButtonStack::RemoveIfAny(this); }
 
 engine::Vec2 ConsentDialog::ReferenceResolutionFor(int width, int height) const {
     if (width < height) return ReferenceResolutionForPortrait;

@@ -8,6 +8,10 @@ namespace zk {
 
 BackButtonStack& BackButtonStack::Instance() { return engine::ProcessInstance<BackButtonStack>::Get(); }
 
+void BackButtonStack::RemoveIfAny(const void* owner) {
+    if (auto* s = engine::ProcessInstance<BackButtonStack>::Find()) s->Remove(owner);
+}
+
 void BackButtonStack::Push(const void* owner, std::function<void()> close) {
     Remove(owner);
     entries.push_back({owner, std::move(close)});

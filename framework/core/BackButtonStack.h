@@ -11,6 +11,8 @@ namespace zk {
 class BackButtonStack {
 public:
     static BackButtonStack& Instance();
+    // Takes `owner` off, if the stack exists: closing screens during teardown make none.
+    static void RemoveIfAny(const void* owner);
 
     // `owner` opened on top; `close` runs when the back button reaches it. A close of none
     // swallows the back button while `owner` is open (a question that must be answered).

@@ -106,7 +106,7 @@ void SkinSelectorDialog::Show(Skin* skin) {
 void SkinSelectorDialog::Hide() { gameObject().SetActive(false); }
 
 void SkinSelectorDialog::OnEnable() { BackButtonStack::Instance().Push(this, [this] { Hide(); }); }
-void SkinSelectorDialog::OnDisable() { BackButtonStack::Instance().Remove(this); }
+void SkinSelectorDialog::OnDisable() { BackButtonStack::RemoveIfAny(this); }
 
 void SkinSelectorDialog::OnClickBuyButton() {
     auto* item = shown ? dynamic_cast<PayCoinAchievement*>(shown->Achievement().get()) : nullptr;
@@ -132,7 +132,7 @@ void SkinSelector::Show() {
 void SkinSelector::Hide() { gameObject().SetActive(false); }
 
 void SkinSelector::OnEnable() { BackButtonStack::Instance().Push(this, [this] { Hide(); }); }
-void SkinSelector::OnDisable() { BackButtonStack::Instance().Remove(this); }
+void SkinSelector::OnDisable() { BackButtonStack::RemoveIfAny(this); }
 
 void SkinSelector::Init() {
     if (dialog) {
