@@ -22,7 +22,11 @@ public:
     static void ClearFake();
     static bool IsFake();
     static LocalDate ToLocal(SystemTime t);
-    // Dates outside the time points' range (about 1678 to 2262) give the nearest end of it.
+    // The range dates are clamped to (about 1677-09-21 to 2262-04-11, whole seconds just
+    // inside what a time point holds, so a few milliseconds more or less cannot wrap).
+    static SystemTime Earliest();
+    static SystemTime Latest();
+    // Dates outside that range give the nearest end of it.
     static SystemTime FromLocal(const LocalDate& d);
     // Nothing for a date outside that range.
     static std::optional<SystemTime> FromLocalInRange(const LocalDate& d);
@@ -30,6 +34,8 @@ public:
     static SystemTime LocalMidnight(SystemTime t);
     // Round-trip text form of a time point: "2026-12-22T20:32:52.123" (local).
     static std::string ToText(SystemTime t);
+    // Nothing for text not of that form; a date outside the range reads as its nearest end
+    // (without the milliseconds), so the game's own rewrite of it reads back the same.
     static std::optional<SystemTime> ParseText(const std::string& s);
 };
 
