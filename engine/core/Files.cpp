@@ -457,14 +457,23 @@ bool SaveFile(const fs::path& path, const std::string& data) {
     return WriteFileAtomic(path, data);
 }
 
-std::optional<std::string> ReadFile(const fs::path& path, size_t limit, std::string* error) {
+namespace {
+std::optional<std::string> ReadRegular(const fs::path& path, size_t limit, std::string* error,
+                                       bool followLinks, bool* missing) {
+    if (missing) *missing = false;
     auto fail = [&](const std::string& reason) -> std::optional<std::string> {
-        if (error) *error = path.string() + ": " + reason;
+        if (error) *error = reason;
         return std::nullopt;
     };
     // O_NONBLOCK: opening a FIFO must not wait for a writer. It is refused below anyway.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(Reason(errno));
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOENT && missing) *missing = true;
+        if (err == ELOOP && !followLinks) return fail("is a link (stored files are not read through links)");
+        return fail(Reason(err));
+    }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -472,7 +481,9 @@ std::optional<std::string> ReadFile(const fs::path& path, size_t limit, std::str
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(Reason(errno));
     if (!S_ISREG(st.st_mode))
-        return fail(S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file");
+        return fail(S_ISDIR(st.st_mode)    ? "is a folder, not a file"
+                    : S_ISFIFO(st.st_mode) ? "is a FIFO, not a regular file"
+                                           : "is not a regular file");
     if (static_cast<unsigned long long>(st.st_size) > limit)
         return fail("is " + std::to_string(st.st_size) + " bytes, more than the limit of " +
                     std::to_string(limit));
@@ -497,6 +508,18 @@ std::optional<std::string> ReadFile(const fs::path& path, size_t limit, std::str
     out.resize(got);
     return out;
 }
+}  // namespace
+
+std::optional<std::string> ReadFile(const fs::path& path, size_t limit, std::string* error) {
+    auto text = ReadRegular(path, limit, error, true, nullptr);
+    if (!text && error) *error = path.string() + ": " + *error;
+    return text;
+}
+
+std::optional<std::string> ReadStoredFile(const fs::path& path, size_t limit, std::string* error,
+                                          bool* missing) {
+    return ReadRegular(path, limit, error, false, missing);
+}
 
 namespace {
 // The first "<name>.corrupt-<n>" that does not exist yet.
@@ -518,6 +541,31 @@ std::optional<fs::path> MoveAside(const fs::path& path) {
     fs::rename(path, *dst, ec);
     if (ec) return std::nullopt;
     return dst;
+}
+
+std::optional<fs::path> SetAside(const fs::path& path, const std::string& reason, const std::string& then) {
+    auto aside = MoveAside(path);
+    if (aside)
+        Log::Warning(path.string() + ": " + reason + "; set aside as " + aside->filename().string() +
+                     (then.empty() ? std::string() : "; " + then));
+    else
+        Log::Error(path.string() + ": " + reason + "; it could not be moved aside and is left as it is" +
+                   (then.empty() ? std::string() : "; " + then));
+    return aside;
+}
+
+bool EnsureOwnFolder(const fs::path& dir, std::string* error) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        const char* what = S_ISLNK(st.st_mode) ? "is a link, not a folder (records are not written through links)"
+                                              : "is not a folder";
+        if (!SetAside(dir, what, "a new folder is made")) {
+            if (error) *error = dir.string() + " " + what + " and cannot be moved aside";
+            return false;
+        }
+    }
+    return CreateFolders(dir, error);
 }
 
 std::optional<fs::path> CopyAside(const fs::path& path, const std::string& data) {

@@ -60,8 +60,21 @@ public:
 std::optional<std::string> ReadFile(const std::filesystem::path& path,
                                     size_t limit = kRecordFileLimit, std::string* error = nullptr);
 
+// A file the game keeps in its data folder, read like ReadFile except that a link in its
+// place is refused too (the game never makes one; what it points at is not the player's
+// record). error receives the reason alone (without the path); missing, when given, tells a
+// file that is not there from one that was refused.
+std::optional<std::string> ReadStoredFile(const std::filesystem::path& path,
+                                          size_t limit = kRecordFileLimit,
+                                          std::string* error = nullptr, bool* missing = nullptr);
+
 // Moves a file aside to "<name>.corrupt-<n>" (first free n) and returns the new path.
 std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path);
+// MoveAside for whatever stands where a stored file or folder belongs (a bad file, a link,
+// a FIFO, a device, a folder), with one log line naming it, why, where it went and what
+// the game does instead (then). A link is moved itself; what it points at is not touched.
+std::optional<std::filesystem::path> SetAside(const std::filesystem::path& path,
+                                              const std::string& reason, const std::string& then);
 // Writes data (a copy of the file as it was read) to the same name, leaving the file in place.
 std::optional<std::filesystem::path> CopyAside(const std::filesystem::path& path,
                                                const std::string& data);
@@ -69,6 +82,11 @@ std::optional<std::filesystem::path> CopyAside(const std::filesystem::path& path
 // Creates the folder and its missing parents with mode 0700. False (reason in error) when it
 // cannot, or when the path exists and is not a folder.
 bool CreateFolders(const std::filesystem::path& dir, std::string* error = nullptr);
+
+// A folder of the data folder the game writes into: created (0700) when missing; a link, a
+// file or anything else in its place is set aside (SetAside) and a new folder made, so no
+// record is written through a link. False (reason in error) when no folder can be made.
+bool EnsureOwnFolder(const std::filesystem::path& dir, std::string* error = nullptr);
 
 // Whether a file name is one of WriteFileAtomic's temporary names ("<name>.tmp-<pid>-<hex>").
 bool IsTempFileName(const std::string& name);

@@ -37,19 +37,25 @@ public:
     virtual void Record(const AnalyticsCall& call) = 0;
 };
 
-// One JSON object per line: time, service, operation, name, typed parameters.
+// One JSON object per line: time, service, operation, name, typed parameters. A log that
+// would grow past maxBytes becomes "<service>.jsonl.1" (replacing the older one) and a new
+// one starts.
 class JsonLinesSink final : public AnalyticsSink {
 public:
+    static constexpr unsigned long long DefaultMaxBytes = 8ull << 20;
     // The file is "<data folder>/analytics/<service>.jsonl", resolved at each write so a
     // changed data folder is honoured.
-    explicit JsonLinesSink(std::string service) : service_(std::move(service)) {}
+    explicit JsonLinesSink(std::string service, unsigned long long maxBytes = DefaultMaxBytes)
+        : service_(std::move(service)), maxBytes_(maxBytes) {}
     void Record(const AnalyticsCall& call) override;
     std::filesystem::path FilePath() const;
     static std::string ToJsonLine(const AnalyticsCall& call);
 
 private:
     std::string service_;
+    unsigned long long maxBytes_;
     std::mutex mutex_;
+    std::filesystem::path checkedFolder_;  // the analytics folder last found to be a real one
 };
 
 // Keeps every call for tests.
