@@ -84,7 +84,7 @@ void EnsureLoaded() {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return;
     std::string err;
-    auto text = ReadFile(path, kRecordFileLimit, &err);
+    auto text = ReadStoredFile(path, kRecordFileLimit, &err);
     std::optional<Json> j;
     bool marked = false;
     if (text) {

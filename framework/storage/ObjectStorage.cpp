@@ -53,7 +53,8 @@ void ObjectStorage::EnsureDir() {
     if (isInitDir) return;
     fs::path p = fs::path(dataPath->Path()) / dir;
     std::string err;
-    if (!engine::CreateFolders(p, &err)) throw std::runtime_error("ObjectStorage: " + err);
+    // A file or a link in the folder's place is set aside (logged) and a new folder made.
+    if (!engine::EnsureOwnFolder(p, &err)) throw std::runtime_error("ObjectStorage: " + err);
     isInitDir = true;
 }
 
@@ -69,7 +70,7 @@ void ObjectStorage::SaveText(const std::string& key, const std::string& json) {
     if (!IsPlainName(key))
         throw std::invalid_argument("ObjectStorage: \"" + key + "\" is not a valid key");
     std::string content = EncryptData ? enc->EncryptString(json) : json;
-    // The writer makes the folder when it is missing, and reports (once) when it cannot.
+    EnsureDir();
     std::string path = (fs::path(dataPath->Path()) / dir / key).string();
     bool ok = FlushToDisk ? engine::SaveFile(path, content)
                           : engine::WriteFileAtomic(path, content, false);
@@ -86,9 +87,9 @@ ObjectStorage::ReadResult ObjectStorage::ReadText(const std::string& key, std::s
         return ReadResult::NotFound;
     }
     std::string why;
-    auto text = engine::ReadFile(path, engine::kRecordFileLimit, &why);
+    auto text = engine::ReadStoredFile(path, engine::kRecordFileLimit, &why);
     if (!text) {
-        ParseFailed(key, "cannot read " + why);
+        ParseFailed(key, "cannot read " + path + ": " + why);
         return ReadResult::Corrupt;
     }
     if (!EncryptData) {

@@ -12,6 +12,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SharedLibrary.h"
 
 namespace platform {
@@ -45,31 +46,72 @@ std::filesystem::path DesktopNotifications::FilePath() {
     return std::filesystem::path(engine::Application::persistentDataPath()) / FileName;
 }
 
+namespace {
+// One stored entry; nothing (with the reason) when any part of it does not read.
+std::optional<OneShotNotification> ReadEntry(const engine::Json& e, std::string& why) {
+    auto field = [&](const char* name) -> const engine::Json* {
+        auto it = e.find(name);
+        return it == e.end() ? nullptr : &*it;
+    };
+    if (!e.is_object()) return why = "an entry is not an object", std::nullopt;
+    const engine::Json* id = field("id");
+    const engine::Json* at = field("fireAt");
+    const engine::Json* title = field("title");
+    const engine::Json* text = field("text");
+    const engine::Json* badge = field("badge");
+    OneShotNotification n;
+    auto idValue = id ? engine::JsonInteger<int>(*id) : std::nullopt;
+    if (!idValue) return why = "an id is missing or not an integer in range", std::nullopt;
+    n.id = *idValue;
+    if (!at || !at->is_string()) return why = "a fireAt is missing", std::nullopt;
+    auto when = engine::Clock::ParseText(at->get<std::string>());
+    if (!when) return why = "fireAt \"" + at->get<std::string>() + "\" is not a date", std::nullopt;
+    n.fireAt = engine::Clock::ToLocal(*when);
+    if (!title || !title->is_string() || !text || !text->is_string())
+        return why = "a title or text is missing or not a text", std::nullopt;
+    n.title = title->get<std::string>();
+    n.text = text->get<std::string>();
+    if (badge) {
+        auto b = engine::JsonInteger<int>(*badge);
+        if (!b) return why = "a badge is not an integer in range", std::nullopt;
+        n.badge = *b;
+    }
+    return n;
+}
+}  // namespace
+
 void DesktopNotifications::Load() {
     if (loaded_) return;
     loaded_ = true;
     auto path = FilePath();
-    auto text = engine::ReadFile(path);
-    if (!text) return;
-    try {
-        auto j = engine::Json::parse(*text);
-        for (auto& e : j.at("notifications")) {
-            OneShotNotification n;
-            auto at = engine::Clock::ParseText(e.at("fireAt").get<std::string>());
-            if (!at) throw std::runtime_error("fireAt is not a date");
-            n.fireAt = engine::Clock::ToLocal(*at);
-            n.title = e.at("title").get<std::string>();
-            n.text = e.at("text").get<std::string>();
-            n.id = e.at("id").get<int>();
-            n.badge = e.value("badge", 0);
-            pending_.push_back(std::move(n));
-        }
-    } catch (const std::exception& ex) {
-        pending_.clear();
-        auto aside = engine::MoveAside(path);
-        engine::Log::Warning(path.string() + ": not a notification schedule (" + ex.what() + "); moved to " +
-                             (aside ? aside->string() : std::string("nowhere")));
+    std::string why;
+    bool missing = false;
+    auto text = engine::ReadStoredFile(path, engine::kRecordFileLimit, &why, &missing);
+    if (!text) {
+        if (!missing) engine::SetAside(path, why, "the schedule starts empty");
+        return;
     }
+    auto j = engine::ParseJson(*text, &why);
+    const engine::Json* list = nullptr;
+    if (j && j->is_object()) {
+        auto it = j->find("notifications");
+        if (it != j->end() && it->is_array()) list = &*it;
+    }
+    if (j && !list) why = "no list of notifications";
+    std::vector<OneShotNotification> read;
+    for (size_t i = 0; list && i < list->size(); ++i) {
+        auto n = ReadEntry((*list)[i], why);
+        if (!n) {
+            list = nullptr;
+            break;
+        }
+        read.push_back(std::move(*n));
+    }
+    if (!list) {
+        engine::SetAside(path, "not a notification schedule (" + why + ")", "the schedule starts empty");
+        return;
+    }
+    pending_ = std::move(read);
 }
 
 void DesktopNotifications::Save() const {

@@ -20,13 +20,17 @@ struct CacheEntry {
     engine::SystemTime fetchTime{};
 };
 
+// Nothing, with why left empty, when there is no cache; nothing with the reason in why
+// when one stands there and cannot be used.
 std::optional<CacheEntry> ReadCache(const std::filesystem::path& path, std::string* why) {
-    auto text = engine::ReadFile(path);
-    if (!text) return std::nullopt;
     auto fail = [&](std::string reason) -> std::optional<CacheEntry> {
         *why = std::move(reason);
         return std::nullopt;
     };
+    std::string unreadable;
+    bool missing = false;
+    auto text = engine::ReadStoredFile(path, engine::kRecordFileLimit, &unreadable, &missing);
+    if (!text) return missing ? std::nullopt : fail(unreadable);
     std::string syntax;
     auto j = engine::ParseJson(*text, &syntax);
     if (!j) return fail("not JSON: " + syntax);
@@ -80,12 +84,7 @@ DesktopRemoteConfig::DesktopRemoteConfig() : shared_(std::make_shared<Shared>())
     const auto path = CachePath();
     std::string why;
     shared_->cache = ReadCache(path, &why);
-    if (!shared_->cache && !why.empty()) {
-        auto aside = engine::MoveAside(path);
-        engine::Log::Warning(std::string(CacheFileName) + ": " + why + "; set aside as " +
-                             (aside ? aside->filename().string() : std::string("(could not move)")) +
-                             ", fetching without a cache");
-    }
+    if (!shared_->cache && !why.empty()) engine::SetAside(path, why, "fetching without a cache");
     LoadOverrides();
 }
 
@@ -93,15 +92,18 @@ DesktopRemoteConfig::~DesktopRemoteConfig() = default;
 
 void DesktopRemoteConfig::LoadOverrides() {
     if (!engine::Application::isDevelopmentBuild()) return;
-    auto text = engine::ReadFile(OverridesPath());
+    // The developer's own file: refused when unusable, but left where it is.
+    std::string why;
+    bool missing = false;
+    auto text = engine::ReadStoredFile(OverridesPath(), engine::kRecordFileLimit, &why, &missing);
     if (!text) {
+        if (!missing) engine::Log::Error(OverridesPath().string() + ": " + why + "; overrides ignored");
         shared_->store.SetOverrides({});
         return;
     }
-    std::string why;
     auto values = ParseRemoteConfigDocument(*text, MaxDocumentBytes, &why);
     if (!values) {
-        engine::Log::Error(std::string(OverridesFileName) + ": " + why + "; overrides ignored");
+        engine::Log::Error(OverridesPath().string() + ": " + why + "; overrides ignored");
         shared_->store.SetOverrides({});
         return;
     }
@@ -230,7 +232,7 @@ bool DesktopInstanceId::GetTokenAsync(std::function<void(TaskStatus, std::string
         return s.size() == 32 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c); });
     };
     std::string token;
-    if (auto text = engine::ReadFile(path); text && valid(*text)) {
+    if (auto text = engine::ReadStoredFile(path); text && valid(*text)) {
         token = *text;
     } else {
         unsigned char bytes[16];
