@@ -19,7 +19,12 @@ namespace {
 TimeSpan SinceAnswer(const RateData& data) {
     engine::LocalDate at = data.ChangedStateDateTime();
     if (at == UserData::MinDate) return TimeSpan::max();
-    return std::chrono::duration_cast<TimeSpan>(engine::Clock::Now() - engine::Clock::FromLocal(at));
+    // In whole seconds: the difference of two far-apart time points does not fit in their
+    // own nanoseconds.
+    using Seconds = std::chrono::duration<long long>;
+    auto now = std::chrono::duration_cast<Seconds>(engine::Clock::Now().time_since_epoch());
+    auto then = std::chrono::duration_cast<Seconds>(engine::Clock::FromLocal(at).time_since_epoch());
+    return std::chrono::duration_cast<TimeSpan>(now - then);
 }
 
 bool TemplateHasRateDialog(const engine::Template& t) {
@@ -39,6 +44,15 @@ void RateManager::Init() {
     if (loaded && !UserData::ParseDate(loaded->changedStateDateTime)) {
         EncryptedPrefs::SetAsideUnreadable(RateDataKey, "the answer's date does not read as a date");
         loaded.reset();
+    }
+    // An answer no prompt can have given (an unknown state, stars past five, a negative
+    // count) would decide every later prompt: keep it aside too.
+    if (loaded) {
+        const int state = static_cast<int>(loaded->State);
+        if (state < 0 || state > 2 || loaded->RateScore < 0 || loaded->RateScore > 5 || loaded->CountToShow < 0) {
+            EncryptedPrefs::SetAsideUnreadable(RateDataKey, "the answer holds a state, score or count out of range");
+            loaded.reset();
+        }
     }
     data = loaded ? std::move(*loaded) : RateData();
     emailAdress = engine::Format(emailAdress.empty() ? std::string(DefaultEmailAdress) : emailAdress,

@@ -1,6 +1,8 @@
 #include "framework/storage/IOUtility.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "engine/content/Resources.h"
 #include "engine/core/Application.h"
@@ -18,6 +20,36 @@ const Enc& IOUtility::EncryptedPrefs::enc() {
         const auto& s = BuildSettings::Instance();
         return std::make_unique<Enc>(s.prefsPassword, s.prefsSalt);
     });
+}
+
+namespace {
+// Per record key, the members of the stored record this version does not know.
+struct UnknownMembers {
+    std::mutex m;
+    std::map<std::string, engine::Json> byKey;
+};
+UnknownMembers& Unknown() {
+    return engine::ProcessInstance<UnknownMembers, IOUtility::EncryptedPrefs>::Get(
+        [] { return std::make_unique<UnknownMembers>(); });
+}
+}  // namespace
+
+void IOUtility::EncryptedPrefs::KeepUnknownMembers(const std::string& key, engine::Json members) {
+    auto& u = Unknown();
+    std::lock_guard<std::mutex> l(u.m);
+    if (members.empty())
+        u.byKey.erase(key);
+    else
+        u.byKey[key] = std::move(members);
+}
+
+void IOUtility::EncryptedPrefs::AddUnknownMembers(const std::string& key, engine::Json& record) {
+    auto& u = Unknown();
+    std::lock_guard<std::mutex> l(u.m);
+    auto it = u.byKey.find(key);
+    if (it == u.byKey.end() || !record.is_object()) return;
+    for (auto m = it->second.begin(); m != it->second.end(); ++m)
+        if (!record.contains(m.key())) engine::AppendMember(record, m.key(), m.value());
 }
 
 std::string IOUtility::EncryptedPrefs::StoredKeyOf(const std::string& key) {
@@ -110,13 +142,35 @@ std::string IOUtility::EncryptedPrefs::LoadAndSaveEncryptedString(const std::str
     return v;
 }
 
+bool IOUtility::EncryptedPrefs::LoadEncryptedBoolOrSetAside(const std::string& key, bool defaultValue) {
+    std::string text;
+    try {
+        text = LoadEncryptedString(key, "");
+    } catch (const std::exception& e) {
+        SetAsideUnreadable(key, e.what());
+        return defaultValue;
+    }
+    if (text.empty()) return defaultValue;
+    if (text == TrueString || text == FalseString) return text == TrueString;
+    SetAsideUnreadable(key, "the stored value is neither \"1\" nor \"0\"");
+    return defaultValue;
+}
+
 void IOUtility::EncryptedPrefs::DeleteEncryptedKey(const std::string& key) {
+    KeepUnknownMembers(key, engine::Json::object());
     engine::PlayerPrefs::DeleteKey(enc().EncryptString(key));
 }
 bool IOUtility::EncryptedPrefs::HasEncryptedKey(const std::string& key) {
     return engine::PlayerPrefs::HasKey(enc().EncryptString(key));
 }
-void IOUtility::EncryptedPrefs::DeleteAll() { engine::PlayerPrefs::DeleteAll(); }
+void IOUtility::EncryptedPrefs::DeleteAll() {
+    {
+        auto& u = Unknown();
+        std::lock_guard<std::mutex> l(u.m);
+        u.byKey.clear();
+    }
+    engine::PlayerPrefs::DeleteAll();
+}
 
 std::optional<std::filesystem::path> IOUtility::EncryptedPrefs::SetAsideUnreadable(
     const std::string& key, const std::string& reason) {
@@ -124,10 +178,20 @@ std::optional<std::filesystem::path> IOUtility::EncryptedPrefs::SetAsideUnreadab
     namespace fs = std::filesystem;
     fs::path dir = fs::path(engine::Application::persistentDataPath()) / RecoveredFolderName;
     std::error_code ec;
-    engine::CreateFolders(dir);
+    // A link in the folder's place is set aside: the copy is not written through it.
+    engine::EnsureOwnFolder(dir);
     for (int n = 1; n < 10000; ++n) {
         fs::path p = dir / (key + "-" + std::to_string(n) + ".txt");
-        if (fs::exists(fs::symlink_status(p, ec))) continue;
+        if (fs::exists(fs::symlink_status(p, ec))) {
+            // Kept once: the same stored value found again at a later start is not copied again.
+            auto kept = engine::ReadStoredFile(p);
+            if (!kept || *kept != stored) continue;
+            engine::Log::ErrorF(
+                "Unreadable record \"{0}\" ({1}); its stored value is already kept in {2} and a "
+                "fresh record is used",
+                key, reason, p.string());
+            return p;
+        }
         // The text is kept exactly as stored (still encrypted), so nothing secret is exposed.
         if (!engine::WriteFileAtomic(p, stored)) break;
         engine::Log::ErrorF(

@@ -29,9 +29,13 @@ public:
         static void SetEncryptedInt(const std::string& key, int value);
         static void SetEncryptedFloat(const std::string& key, float value);
         static void SetEncryptedBool(const std::string& key, bool value);
+        // Members of the record last loaded under key that T does not know (a newer
+        // version's) are written back unchanged, after T's own.
         template <class T>
         static void SetEncryptedObject(const std::string& key, const T& value) {
-            SetEncryptedString(key, engine::ToJson(value));
+            engine::Json j = engine::ToJsonValue(value);
+            AddUnknownMembers(key, j);
+            SetEncryptedString(key, engine::DumpJson(j));
         }
 
         static void SaveEncryptedString(const std::string& key, const std::string& value);
@@ -54,17 +58,36 @@ public:
         static float LoadEncryptedFloat(const std::string& key, float defaultValue);
         static bool LoadEncryptedBool(const std::string& key, bool defaultValue);
         // Nothing for a missing or empty entry; throws RecordFormatError when the JSON does
-        // not read as T.
+        // not read as T: not an object, a member of the wrong type, or none of T's members at
+        // all (another record stored under this key). Members T does not know are kept for
+        // SetEncryptedObject.
         template <class T>
         static std::optional<T> LoadEncryptedObject(const std::string& key) {
             std::string json = LoadEncryptedString(key, "");
             if (json.empty()) return std::nullopt;
+            auto j = engine::ParseJson(json);
+            if (!j || !j->is_object())
+                throw RecordFormatError("the stored record is not a JSON object of " +
+                                        engine::TypeNameOf<T>());
+            const engine::TypeInfo& type = engine::TypeOf<T>();
+            engine::Json unknown = engine::Json::object();
+            bool known = false;
+            for (auto it = j->begin(); it != j->end(); ++it) {
+                if (type.Find(it.key()))
+                    known = true;
+                else
+                    engine::AppendMember(unknown, it.key(), it.value());
+            }
+            if (!known && !type.fields.empty())
+                throw RecordFormatError("the stored record holds none of the members of " +
+                                        engine::TypeNameOf<T>());
             T value{};
             engine::ReadContext ctx;
             ctx.quiet = true;
-            if (!engine::FromJson(json, value, &ctx))
+            if (!engine::FromJsonValue(*j, value, &ctx))
                 throw RecordFormatError("the stored record is not valid JSON of " +
                                         engine::TypeNameOf<T>());
+            KeepUnknownMembers(key, std::move(unknown));
             return value;
         }
 
@@ -80,6 +103,11 @@ public:
                 return std::nullopt;
             }
         }
+
+        // A true/false record loaded at start-up: a stored value that does not decrypt or is
+        // neither TrueString nor FalseString is set aside (SetAsideUnreadable) and the
+        // default used.
+        static bool LoadEncryptedBoolOrSetAside(const std::string& key, bool defaultValue);
 
         static int LoadAndSaveEncryptedInt(const std::string& key, int defaultValue);
         static float LoadAndSaveEncryptedFloat(const std::string& key, float defaultValue);
@@ -102,6 +130,8 @@ public:
 
     private:
         static const Enc& enc();
+        static void KeepUnknownMembers(const std::string& key, engine::Json members);
+        static void AddUnknownMembers(const std::string& key, engine::Json& record);
     };
 
     class PackagedResources {

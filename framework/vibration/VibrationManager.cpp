@@ -22,7 +22,7 @@ const std::vector<int64_t>& VibrationManager::PatternForNotificationFailure() {
 void VibrationManager::Init() {
     if (IsInitialized()) return;
     SetIsInitialized(true);
-    enable = EncryptedPrefs::LoadEncryptedBool(VibrationKey, enableDefault);
+    enable = EncryptedPrefs::LoadEncryptedBoolOrSetAside(VibrationKey, enableDefault);
 }
 
 void VibrationManager::SetEnable(bool value) {
