@@ -187,9 +187,21 @@ SerializableTimeSpan SerializableTimeSpan::Parse(std::string_view text) {
 
     float number = 0;
     auto [end, ec] = std::from_chars(numberText.data(), numberText.data() + numberText.size(), number);
-    // Too small (or large) for single precision is an error, not zero: "0.000...1 s" is not
-    // a zero duration.
-    if (ec == std::errc::result_out_of_range) FormatError(text, "number out of single-precision range");
+    if (ec == std::errc::result_out_of_range && end == numberText.data() + numberText.size()) {
+        // Out of single precision's range: too large is an error; too small is the number
+        // single precision reads, which is 0 (Zero, whatever follows) or a subnormal.
+        double wide = 0;
+        auto [wideEnd, wideEc] = std::from_chars(numberText.data(), numberText.data() + numberText.size(), wide);
+        if (wideEc == std::errc() && std::fabs(wide) > 1) FormatError(text, "number out of single-precision range");
+        if (wideEc == std::errc::result_out_of_range) {
+            size_t digits = numberText.find_first_not_of("-0");
+            if (digits != std::string_view::npos && numberText[digits] != '.')
+                FormatError(text, "number out of single-precision range");
+            wide = 0;  // below even double's range
+        }
+        number = static_cast<float>(wide);
+        ec = std::errc();
+    }
     if (ec != std::errc() || end != numberText.data() + numberText.size())
         FormatError(text, "malformed number");
     if (number == 0) return Zero;

@@ -41,7 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"12 msecs", TimeUnit::Milliseconds, 12},
                       ParseCase{"12 millisec", TimeUnit::Milliseconds, 12},
                       // A zero amount is Zero whatever follows.
-                      ParseCase{"0 fortnights", TimeUnit::Seconds, 0}, ParseCase{"-0", TimeUnit::Seconds, 0}));
+                      ParseCase{"0 fortnights", TimeUnit::Seconds, 0}, ParseCase{"-0", TimeUnit::Seconds, 0},
+                      // So is a number single precision reads as 0, however it is written.
+                      ParseCase{"0.000000000000000000000000000000000000000000000001 s", TimeUnit::Seconds, 0},
+                      ParseCase{"-0.000000000000000000000000000000000000000000000001 min", TimeUnit::Seconds, 0},
+                      ParseCase{"0.000000000000000000000000000000000000000000000001 fortnights", TimeUnit::Seconds, 0},
+                      ParseCase{"0.0000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                "0000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                "0000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                "0000000000000000000000000000000000000000000000000000000000000000000000000000001 h",
+                                TimeUnit::Seconds, 0}));
 
 class ParseFailures : public ::testing::TestWithParam<const char*> {};
 
@@ -58,9 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseFailures,
                                            "1,000Minutes", "3 mss",
                                            // beyond the float range
                                            "999999999999999999999999999999999999999999 s",
-                                           // too small for single precision: not a zero duration
-                                           "0.000000000000000000000000000000000000000000000001 s",
-                                           "-0.000000000000000000000000000000000000000000000001 min"));
+                                           "-999999999999999999999999999999999999999999 min",
+                                           "0.000000000000000000000000000000000000000000000001.5 s"));
 
 TEST(SerializableTimeSpan, TryParseSucceedsOnGoodText) {
     SerializableTimeSpan out;
