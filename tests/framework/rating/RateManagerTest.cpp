@@ -185,6 +185,57 @@ TEST_F(RateTest, AStoredAnswerWithAnUnreadableDateIsSetAside) {
     EXPECT_TRUE(std::filesystem::exists(dataDir / "Recovered"));
 }
 
+// Answers no prompt can have given, and values that are no answer at all: logged, copied
+// to Recovered once, and the prompt starts afresh.
+TEST_F(RateTest, HostileStoredAnswersAreSetAside) {
+    const char* stored[] = {
+        R"({"State":7,"RateScore":5,"CountToShow":1,"changedStateDateTime":"01/10/2026 10:00:00"})",
+        R"({"State":-1,"RateScore":5,"CountToShow":1,"changedStateDateTime":"01/10/2026 10:00:00"})",
+        R"({"State":1,"RateScore":99,"CountToShow":1,"changedStateDateTime":"01/10/2026 10:00:00"})",
+        R"({"State":1,"RateScore":5,"CountToShow":-1,"changedStateDateTime":"01/10/2026 10:00:00"})",
+        R"({"State":1,"RateScore":5,"CountToShow":1,"changedStateDateTime":"13/45/2026 99:00:00"})",
+        R"({"State":"Rated","RateScore":5})",
+        R"({"State":1e999})",
+        "[1,2,3]",
+        "{}",
+        R"({"TotalGames":3,"TotalLoginDays":1})",
+    };
+    for (const char* s : stored) {
+        SCOPED_TRACE(s);
+        std::filesystem::remove_all(dataDir / "Recovered");
+        EncryptedPrefs::SaveEncryptedString(RateManager::RateDataKey, s);
+        for (int start = 0; start < 2; ++start) {
+            Restart();
+            engine::Log::ClearCapture();
+            EXPECT_TRUE(Rate().ShowRateDialog());
+            EXPECT_EQ(Rate().CountToShow(), 0);
+            EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "Unreadable record \"RateData\""));
+            if (Rate().Dialog()) engine::DestroyImmediate(&Rate().Dialog()->gameObject());
+        }
+        EXPECT_TRUE(std::filesystem::exists(dataDir / "Recovered" / "RateData-1.txt"));
+        EXPECT_FALSE(std::filesystem::exists(dataDir / "Recovered" / "RateData-2.txt"));
+    }
+    engine::PlayerPrefs::SetString(EncryptedPrefs::StoredKeyOf(RateManager::RateDataKey), "AAAA");
+    Restart();
+    engine::Log::ClearCapture();
+    EXPECT_TRUE(Rate().ShowRateDialog());
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "Unreadable record \"RateData\""));
+}
+
+// An answer a newer version stored keeps what that version added when this one answers.
+TEST_F(RateTest, AnAnswerFromANewerVersionKeepsWhatItAdded) {
+    EncryptedPrefs::SaveEncryptedString(
+        RateManager::RateDataKey,
+        R"({"State":0,"RateScore":0,"CountToShow":1,"changedStateDateTime":"01/01/2026 10:00:00","FutureField":[1,{"a":"b"}]})");
+    Restart();
+    Rate().Rate(5);
+    Restart();
+    std::string s = EncryptedPrefs::LoadEncryptedString(RateManager::RateDataKey, "");
+    EXPECT_NE(s.find(R"("FutureField":[1,{"a":"b"}])"), std::string::npos) << s;
+    EXPECT_NE(s.find(R"("RateScore":5)"), std::string::npos) << s;
+    EXPECT_EQ(Rate().CountToShow(), 2);
+}
+
 TEST_F(RateTest, ResetDataForgetsTheAnswer) {
     Rate().Rate(5);
     Rate().ResetData();
