@@ -3,7 +3,7 @@
 // a far date, a record a newer version wrote, a record that is not its kind. Every row must
 // clear the stage, log a line naming what it found and what it did with it, write nothing
 // through a link and lose nothing already stored. The last case puts every row in place at
-// once (the run the sanitised build repeats over every replay).
+// once, and every stage replay played on it (under the sanitised build too).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -403,6 +403,12 @@ TEST_F(DataFolderTrialTest, EveryHostileFileAtOnceAndTheStagePlays) {
     PlayRow({"all", [] {}, {"firebase.jsonl: is a FIFO", "ObjectStorage: is a link", "Recovered: is a link",
                            "remote-config-overrides.json: is a link", "Unreadable record"}, {}, 2},
             runs);
+    // Then every committed stage replay on what those runs left.
+    for (int level = 1; level <= 12; ++level) {
+        SCOPED_TRACE("stage " + std::to_string(level));
+        std::vector<GameRun> more;
+        PlayRow({"all", [] {}, {}, {}, 1, level}, more);
+    }
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(outside)) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"keep.txt"});
