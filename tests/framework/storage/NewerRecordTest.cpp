@@ -11,7 +11,7 @@
 #include "framework/skins/Skin.h"
 #include "framework/storage/BuildSettings.h"
 #include "framework/storage/IOUtility.h"
-#include "framework/store/RateData.h"
+#include "framework/rating/RateData.h"
 #include "framework/user/UserData.h"
 
 namespace {
