@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -82,6 +83,10 @@ protected:
             int out = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, 1);
             ::dup2(out, 2);
+            // Under the address sanitiser: what third-party libraries keep is not reported.
+            std::string lsan = "suppressions=" ZK_THIRD_PARTY_LEAKS;
+            if (const char* o = std::getenv("LSAN_OPTIONS")) lsan = std::string(o) + ":" + lsan;
+            ::setenv("LSAN_OPTIONS", lsan.c_str(), 1);
             ::execl(ZK_GAME_BINARY, ZK_GAME_BINARY, "--headless", "--data-dir", dir.c_str(), "--level", lv.c_str(),
                     "--replay", rp.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
