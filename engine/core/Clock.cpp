@@ -34,7 +34,9 @@ bool Clock::IsFake() {
 }
 
 LocalDate Clock::ToLocal(SystemTime t) {
-    std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    // Floored: before 1970 a time with a fraction of a second lies in the second before the
+    // one that rounding toward zero (to_time_t) gives.
+    std::time_t tt = static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count());
     std::tm tm{};
     localtime_r(&tt, &tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
@@ -95,7 +97,7 @@ SystemTime Clock::LocalMidnight(SystemTime t) {
 
 std::string Clock::ToText(SystemTime t) {
     LocalDate d = ToLocal(t);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
+    auto ms = std::chrono::floor<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
     if (ms < 0) ms += 1000;
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", d.year, d.month, d.day,

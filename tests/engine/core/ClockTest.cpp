@@ -24,6 +24,9 @@ TEST(ClockTest, ParseTextReadsClampsOrRefuses) {
         {"2026-12-22T20:32:52.123", Expect::Exact, {2026, 12, 22, 20, 32, 52}, 123},
         {"2026-12-22T20:32:52", Expect::Exact, {2026, 12, 22, 20, 32, 52}, 0},
         {"2026-01-05T07:08:09.007", Expect::Exact, {2026, 1, 5, 7, 8, 9}, 7},
+        // Before 1970 a fraction of a second belongs to the second written, not the next.
+        {"1678-09-21T00:12:43.145", Expect::Exact, {1678, 9, 21, 0, 12, 43}, 145},
+        {"1969-12-31T23:59:59.999", Expect::Exact, {1969, 12, 31, 23, 59, 59}, 999},
         {"9999-12-31T23:59:59.999", Expect::Latest},
         {"99999-06-01T12:00:00.000", Expect::Latest},
         {"99999999999999999999-01-01T00:00:00.000", Expect::Latest},
