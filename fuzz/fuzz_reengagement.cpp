@@ -31,8 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (config) {
         const auto now = engine::Clock::ToLocal(engine::Clock::Now());
         for (auto* n : config->GetValidNotifications()) {
+            // A written-out count past MaxRepeatCount ("1dx300") is capped to it; a bare
+            // interval takes it.
             if (n->RepeatCount() < 1 || n->RepeatCount() > zk::ReengagementNotification::MaxRepeatCount)
                 Fail("a repeat count out of range");
+            if (n->repeat.find_first_of("xX") == std::string::npos && !n->repeat.empty() &&
+                n->RepeatCount() != zk::ReengagementNotification::MaxRepeatCount)
+                Fail("a bare repeat interval without the default count");
             if (n->RepeatInterval().count() < 0) Fail("a negative repeat interval");
             auto first = n->Schedule();
             if (zk::ReengagementNotification::Before(first, now)) Fail("a valid notification scheduled in the past");
