@@ -36,6 +36,8 @@ void PlaySounds::OnDestroy() {
 
 void PlaySounds::Bind(StageRun& r) {
     run_ = &r;
+    controller_ = r.GetComponentInChildren<ManualRopeController>();
+    manager_ = r.GetComponentInChildren<RopeManager>();
     squeezes_ = 0;
     fixed_ = r.OnEndFixed.Connect(LifeToken(), [this](bool) { Effect(hook); });
     // Each target squeezed a little higher than the one before: a stage of three rises.
@@ -60,8 +62,8 @@ void PlaySounds::Update() {
     float target = 0, pitch = 1;
     StageRun* r = run_.Get();
     if (r && r->phase() == StagePhase::Dragging) {
-        auto* controller = r->GetComponentInChildren<ManualRopeController>();
-        auto* manager = r->GetComponentInChildren<RopeManager>();
+        ManualRopeController* controller = controller_.Get();
+        RopeManager* manager = manager_.Get();
         if (controller && controller->isTouching && manager && manager->rope && manager->rope->restLength() > 0) {
             float ratio = manager->rope->CalculateLength() / manager->rope->restLength();
             float t = std::clamp((ratio - 1) / (RopeManager::GrowStretchRatio - 1), 0.0f, 1.0f);

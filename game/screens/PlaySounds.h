@@ -13,6 +13,8 @@
 
 namespace game {
 
+class ManualRopeController;
+class RopeManager;
 class StageManager;
 class StageRun;
 
@@ -59,6 +61,9 @@ private:
     void Effect(const std::string& path, float gain = 1, float pitch = 1);
 
     engine::WeakRef<StageRun> run_;
+    // The run's pieces, found once per run rather than searched for every frame.
+    engine::WeakRef<ManualRopeController> controller_;
+    engine::WeakRef<RopeManager> manager_;
     engine::Subscription runs_, buttons_, fixed_, squeezed_, knocked_, torn_, outcome_;
     engine::Mixer::VoiceId musicVoice_ = 0, stretchVoice_ = 0;
     float stretchLevel_ = 0;
