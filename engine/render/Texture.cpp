@@ -3,14 +3,41 @@
 #include <stb_image.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
 namespace {
 std::atomic<uint64_t> nextTextureId{1};
+
+// Bigger than any texture a phone's GPU takes; the decoder would allocate w * h * 4 bytes
+// for whatever a header claims before it finds the file too short.
+constexpr int kMaxTextureSide = 8192;
+constexpr size_t kMaxTextureFile = 64u << 20;
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// A PNG's chunks must each fit in the file: the decoder grows its buffer to a chunk's claimed
+// length (up to 2 GiB) before reading it. Other formats are left to the decoder.
+std::string CheckPngChunks(const std::string& bytes) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return {};
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t at = 8;
+    while (at + 8 <= bytes.size()) {
+        uint64_t length = BigEndian32(p + at);
+        if (length > bytes.size() - at - 8) return "a chunk claims more bytes than the file holds";
+        if (std::memcmp(p + at + 4, "IEND", 4) == 0) return {};
+        at += 8 + length + 4;  // header, data, CRC
+    }
+    return {};  // a file cut short is the decoder's to report
+}
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
 
@@ -102,12 +129,31 @@ std::unique_ptr<Texture> Texture::LoadFile(const std::string& file) {
     // Each image is decoded once while its file is unchanged: every stage build and fresh
     // start loads the same skins and pictures again.
     auto decoded = Resources::FromFile<Decoded>(file, [&]() -> std::shared_ptr<const Decoded> {
-        int w = 0, h = 0, n = 0;
-        stbi_set_flip_vertically_on_load(1);
-        unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
-        if (!data) {
-            Log::Error("Texture file \"" + file + "\" cannot be read: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown format"));
+        std::string error;
+        auto bytes = ReadFile(file, kMaxTextureFile, &error);
+        if (!bytes) {
+            Log::Error("Texture file \"" + file + "\" cannot be read: " + error);
             return nullptr;
+        }
+        auto refuse = [&](const std::string& why) -> std::shared_ptr<const Decoded> {
+            Log::Error("Texture file \"" + file + "\" cannot be read: " + why);
+            return nullptr;
+        };
+        if (auto bad = CheckPngChunks(*bytes); !bad.empty()) return refuse(bad);
+        const auto* in = reinterpret_cast<const stbi_uc*>(bytes->data());
+        const int inSize = static_cast<int>(bytes->size());
+        int w = 0, h = 0, n = 0;
+        if (!stbi_info_from_memory(in, inSize, &w, &h, &n))
+            return refuse(stbi_failure_reason() ? stbi_failure_reason() : "unknown format");
+        if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide)
+            return refuse("its size " + std::to_string(w) + " x " + std::to_string(h) + " is outside 1 to " +
+                          std::to_string(kMaxTextureSide) + " pixels a side");
+        stbi_set_flip_vertically_on_load(1);
+        unsigned char* data = stbi_load_from_memory(in, inSize, &w, &h, &n, 4);
+        if (!data) return refuse(stbi_failure_reason() ? stbi_failure_reason() : "unknown format");
+        if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) {
+            stbi_image_free(data);
+            return refuse("it decoded to " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
         }
         auto d = std::make_shared<Decoded>();
         d->width = w;

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "engine/core/Files.h"
 #include "engine/render/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTypes.h"
@@ -93,6 +94,37 @@ TEST_F(Assets, MissingTextureOrFontIsAnErrorNamingIt) {
     Resources::SetOverride("Textures/Escape", R"({"type": "Texture", "file": "../../etc/passwd"})");
     EXPECT_EQ(Resources::Load<Texture>("Textures/Escape"), nullptr);
     EXPECT_TRUE(Log::Contains(LogLevel::Error, "inside the content folder"));
+}
+
+// Files whose headers promise more than they hold are refused before anything is allocated
+// for them, with the reason; no texture of no pixels comes back.
+TEST_F(Assets, ImageFilesThatClaimTooMuchAreRefusedWithTheReason) {
+    Texture t(4, 4);
+    std::string good = (dataDir / "good.png").string();
+    ASSERT_TRUE(WritePng(good, 4, 4, t.pixels));
+    std::string png = *ReadFile(good);
+    auto put32 = [](std::string& s, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    std::string hugeChunk = png, wide = png;
+    put32(hugeChunk, 33, 0x7fffff00u);  // the chunk after IHDR claims nearly 2 GiB
+    put32(wide, 16, 100000);            // IHDR's width
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"huge-chunk", hugeChunk, "claims more bytes"},
+        {"wide", wide, "outside 1 to 8192"},
+        {"pgm-zero-height", std::string("P5 555 0\n255\n") + std::string(32, 'g'), ""},
+    };
+    for (auto& c : cases) {
+        std::string file = (dataDir / (std::string(c.name) + ".png")).string();
+        ASSERT_TRUE(WriteFileAtomic(file, c.bytes));
+        EXPECT_EQ(Texture::LoadFile(file), nullptr) << c.name;
+        EXPECT_TRUE(Log::Contains(LogLevel::Error, file)) << c.name;
+        EXPECT_TRUE(Log::Contains(LogLevel::Error, c.reason)) << c.name;
+    }
 }
 
 TEST_F(Assets, FontAtlasHasTheGlyphsScreensUse) {
