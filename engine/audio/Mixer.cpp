@@ -12,7 +12,7 @@ float Sanitised(float v, float lo, float hi) { return std::isfinite(v) ? std::cl
 }  // namespace
 
 Mixer::VoiceId Mixer::Start(std::shared_ptr<const Sound> sound, const Play& how) {
-    if (!sound || sound->samples.empty()) return 0;
+    if (!sound || sound->Frames() == 0) return 0;
     std::lock_guard<std::mutex> lock(mutex_);
     if (voices_.size() >= MaxVoices) {
         auto oldest = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.how.loop; });
@@ -98,7 +98,7 @@ void Mixer::Skip(size_t frames) {
     for (Voice& v : voices_) v.position += static_cast<double>(frames) * v.how.pitch;
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                  [](Voice& v) {
-                                     double n = static_cast<double>(v.sound->samples.size());
+                                     double n = static_cast<double>(v.sound->Frames());
                                      if (!v.how.loop) return v.position >= n;
                                      v.position = std::fmod(v.position, n);
                                      return false;
@@ -111,7 +111,7 @@ void Mixer::Mix(float* out, size_t frames) {
     // Per bus, stereo, before the limiters.
     scratch_.assign(frames * Channels * 2, 0.0f);
     for (Voice& v : voices_) {
-        const std::vector<float>& s = v.sound->samples;
+        const std::vector<float>& s = v.sound->Samples();
         const double n = static_cast<double>(s.size());
         float* dst = scratch_.data() + (v.how.bus == AudioBus::Music ? 0 : frames * Channels);
         // Equal-power pan.
@@ -133,7 +133,7 @@ void Mixer::Mix(float* out, size_t frames) {
     }
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                  [](const Voice& v) {
-                                     return !v.how.loop && v.position >= static_cast<double>(v.sound->samples.size());
+                                     return !v.how.loop && v.position >= static_cast<double>(v.sound->Frames());
                                  }),
                   voices_.end());
     for (size_t i = 0; i < frames; ++i) {

@@ -140,44 +140,74 @@ void Render(const Layer& l, std::vector<double>& out, uint32_t seed) {
 
 }  // namespace
 
+struct Sound::Recipe {
+    double gain = 1;
+    bool loop = false;
+    std::vector<Layer> layers;
+};
+
+Sound::Sound() = default;
+Sound::~Sound() = default;
+
 std::unique_ptr<Sound> Sound::FromRecipe(const Json& recipe, std::string& error) {
     auto sound = std::make_unique<Sound>();
     if (!recipe.is_object()) {
         error = "the recipe is not an object";
         return sound;
     }
-    double seconds = 0, gain = 1;
-    if (!Number(recipe, "seconds", seconds, 0, MaxSeconds, error) || !Number(recipe, "gain", gain, 0, 1, error))
+    auto r = std::make_unique<Recipe>();
+    double seconds = 0;
+    if (!Number(recipe, "seconds", seconds, 0, MaxSeconds, error) || !Number(recipe, "gain", r->gain, 0, 1, error))
         return sound;
     auto layers = recipe.find("layers");
     if (layers == recipe.end() || !layers->is_array() || layers->size() > 256) {
         error = "\"layers\" must be a list of at most 256 layers";
         return sound;
     }
-    std::vector<double> mix(static_cast<size_t>(seconds * SampleRate), 0.0);
-    uint32_t seed = 0x2545F491u;
     for (const Json& j : *layers) {
         Layer l;
         if (!ReadLayer(j, l, error)) return sound;
-        Render(l, mix, seed);
-        seed = seed * 747796405u + 2891336453u;
+        r->layers.push_back(std::move(l));
     }
-    // A short fade at the end, so a sound cut by its length does not click; a loop joins
-    // its own start instead.
     auto loopField = recipe.find("loop");
     if (loopField != recipe.end() && !loopField->is_boolean()) {
         error = "\"loop\" is not true or false";
         return sound;
     }
-    const bool loop = loopField != recipe.end() && loopField->get<bool>();
-    const size_t fade = loop ? 0 : std::min<size_t>(mix.size(), SampleRate / 200);
-    for (size_t i = 0; i < fade; ++i) mix[mix.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
-    double peak = 0;
-    for (double v : mix) peak = std::max(peak, std::fabs(v));
-    const double scale = peak > 0 ? gain / peak : 0;
-    sound->samples.resize(mix.size());
-    for (size_t i = 0; i < mix.size(); ++i) sound->samples[i] = static_cast<float>(mix[i] * scale);
+    r->loop = loopField != recipe.end() && loopField->get<bool>();
+    sound->frames_ = static_cast<size_t>(seconds * SampleRate);
+    sound->recipe_ = std::move(r);
     return sound;
+}
+
+bool Sound::Rendered() const { return rendered_.load(std::memory_order_acquire); }
+
+const std::vector<float>& Sound::Samples() const {
+    std::call_once(render_, [this] {
+        if (!recipe_) {
+            rendered_.store(true, std::memory_order_release);
+            return;
+        }
+        const Recipe& r = *recipe_;
+        std::vector<double> mix(frames_, 0.0);
+        uint32_t seed = 0x2545F491u;
+        for (const Layer& l : r.layers) {
+            Render(l, mix, seed);
+            seed = seed * 747796405u + 2891336453u;
+        }
+        // A short fade at the end, so a sound cut by its length does not click; a loop joins
+        // its own start instead.
+        const size_t fade = r.loop ? 0 : std::min<size_t>(mix.size(), SampleRate / 200);
+        for (size_t i = 0; i < fade; ++i)
+            mix[mix.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
+        double peak = 0;
+        for (double v : mix) peak = std::max(peak, std::fabs(v));
+        const double scale = peak > 0 ? r.gain / peak : 0;
+        samples_.resize(mix.size());
+        for (size_t i = 0; i < mix.size(); ++i) samples_[i] = static_cast<float>(mix[i] * scale);
+        rendered_.store(true, std::memory_order_release);
+    });
+    return samples_;
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #pragma once
-// A sound: mono samples at the mixer's rate, synthesised when the asset loads from a recipe
-// in content, so the repository ships no recorded audio.
+// A sound: mono samples at the mixer's rate, synthesised from a recipe in content, so the
+// repository ships no recorded audio. The recipe is checked when the asset loads; the samples
+// are rendered when first asked for, so a run that mixes nothing (headless, no --audio-out)
+// never pays for them.
 //
 //   {"type": "Sound", "seconds": 0.4, "gain": 0.8, "layers": [
 //      {"wave": "sine", "freq": 880, "freqEnd": 440, "attack": 0.005, "decay": 0.3},
@@ -15,7 +17,10 @@
 // (semitones), "lowpass" (Hz, one pole). Noise is seeded per layer: the same recipe gives
 // the same samples. The whole is scaled so its peak is "gain"; it ends in a 5 ms fade unless
 // "loop" is true (a sound made to repeat, whose end meets its start).
+#include <atomic>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,11 +34,26 @@ public:
     static constexpr int SampleRate = 48000;
     static constexpr double MaxSeconds = 60;
 
-    std::vector<float> samples;  // mono, peak normalised to "gain"
-    double Seconds() const { return static_cast<double>(samples.size()) / SampleRate; }
+    Sound();
+    ~Sound() override;
 
-    // Renders a recipe; an error (the recipe's field and why) leaves the sound empty.
+    // Mono, peak normalised to "gain"; rendered on the first call (safe from any thread).
+    const std::vector<float>& Samples() const;
+    // The length, known without rendering.
+    size_t Frames() const { return frames_; }
+    double Seconds() const { return static_cast<double>(frames_) / SampleRate; }
+    bool Rendered() const;
+
+    // Reads and checks a recipe; an error (the recipe's field and why) leaves the sound empty.
     static std::unique_ptr<Sound> FromRecipe(const Json& recipe, std::string& error);
+
+private:
+    struct Recipe;
+    std::unique_ptr<const Recipe> recipe_;
+    size_t frames_ = 0;
+    mutable std::once_flag render_;
+    mutable std::atomic<bool> rendered_{false};
+    mutable std::vector<float> samples_;
 };
 
 }  // namespace engine

@@ -136,19 +136,30 @@ void VideoPlayer::Awake() {
     if (playOnAwake) Play();
 }
 
+void VideoPlayer::NoClip() {
+    error_ = "no clip to prepare";
+    Log::Error("VideoPlayer on \"" + name() + "\": " + error_);
+    errorReceived.Raise(error_);
+}
+
 void VideoPlayer::Prepare() {
-    if (worker_) return;
+    if (worker_ || launchFrame_ >= 0) return;
     error_.clear();
-    if (!clip) {
-        error_ = "no clip to prepare";
-        Log::Error("VideoPlayer on \"" + name() + "\": " + error_);
-        errorReceived.Raise(error_);
-        return;
-    }
+    if (!clip) return NoClip();
+    // The worker starts with the next frame: the frame that shows a clip's panel may also be
+    // the last one (a replay run ends there) or hide it again, and opening a clip loads the
+    // decoder's libraries (about eighty, tens of milliseconds of CPU) and probes the file.
+    launchFrame_ = Time::frameCount();
+}
+
+void VideoPlayer::Launch() {
+    if (worker_ || launchFrame_ < 0) return;
+    launchFrame_ = -1;
     if (Shutdown::Closed()) {
         error_ = "the process is shutting down";  // no decoder thread may start now
         return;
     }
+    if (!clip) return NoClip();  // taken away since Prepare
     worker_ = std::make_shared<Worker>();
     worker_->thread = std::thread([w = worker_.get(), file = clip->file, loop = isLooping] {
         w->Run(file, loop);
@@ -170,12 +181,14 @@ void VideoPlayer::Play() {
 void VideoPlayer::Stop() {
     if (worker_) worker_->Halt();
     worker_.reset();
+    launchFrame_ = -1;
     prepared_ = playing_ = wantPlay_ = finished_ = false;
     playhead_ = shownTime_ = 0;
     shownLoop_ = 0;
 }
 
 bool VideoPlayer::WaitUntilPrepared(std::chrono::milliseconds limit) {
+    Launch();
     if (worker_) {
         std::unique_lock<std::mutex> lock(worker_->mutex);
         worker_->changed.wait_for(lock, limit, [&] { return worker_->state != Worker::State::Opening; });
@@ -184,7 +197,7 @@ bool VideoPlayer::WaitUntilPrepared(std::chrono::milliseconds limit) {
 }
 
 void VideoPlayer::Update() {
-    if (!worker_) return;
+    if (!worker_ && launchFrame_ < 0) return;
     if (playing_) playhead_ += Time::unscaledDeltaTime();
     Poll();
 }
@@ -192,6 +205,7 @@ void VideoPlayer::Update() {
 // Takes what the worker produced since the last look: the first frame, a failure, the
 // frames whose time has come, the end of the clip.
 void VideoPlayer::Poll() {
+    if (launchFrame_ >= 0 && Time::frameCount() != launchFrame_) Launch();
     if (!worker_) return;
     Worker& w = *worker_;
     bool justPrepared = false, failed = false, ended = false;

@@ -35,7 +35,8 @@ public:
     VideoPlayer();
     ~VideoPlayer() override;
 
-    // Opens the clip on the worker thread. No clip: errorReceived at once.
+    // Opens the clip on the worker thread, which starts with the next frame (or
+    // WaitUntilPrepared). No clip: errorReceived at once.
     void Prepare();
     // The first frame is decoded and texture() holds it.
     bool isPrepared();
@@ -74,8 +75,11 @@ public:
 
 private:
     void Poll();
+    void Launch();
+    void NoClip();
 
     std::shared_ptr<Worker> worker_;
+    long long launchFrame_ = -1;  // the frame Prepare was called in, until the worker starts
     std::unique_ptr<Texture> texture_;
     bool prepared_ = false;
     bool wantPlay_ = false;

@@ -36,15 +36,15 @@ TEST(Sound, RecipesRenderTheSameSamplesAtTheirLengthAndGain) {
         {"wave": "noise", "start": 0.1, "length": 0.1, "lowpass": 2000, "gain": 0.5},
         {"wave": "square", "notes": [60, 0, 67], "step": 0.1, "decay": 0.05}]})";
     auto a = Make(recipe), b = Make(recipe);
-    ASSERT_EQ(a->samples.size(), static_cast<size_t>(Sound::SampleRate / 2));
-    EXPECT_EQ(a->samples, b->samples);  // noise is seeded: replays sound the same
-    EXPECT_NEAR(Peak(a->samples), 0.7f, 1e-6);
-    EXPECT_EQ(a->samples.back(), 0.0f);  // faded out, no click at the end
+    ASSERT_EQ(a->Samples().size(), static_cast<size_t>(Sound::SampleRate / 2));
+    EXPECT_EQ(a->Samples(), b->Samples());  // noise is seeded: replays sound the same
+    EXPECT_NEAR(Peak(a->Samples()), 0.7f, 1e-6);
+    EXPECT_EQ(a->Samples().back(), 0.0f);  // faded out, no click at the end
     // The rest in the note layer: only the other layers sound between 0.3 s and 0.4 s.
     auto rest = Make(R"({"seconds": 0.3, "layers": [{"wave": "sine", "notes": [69, 0, 69], "step": 0.1}]})");
     auto span = [&](double from, double to) {
-        return std::vector<float>(rest->samples.begin() + static_cast<long>(from * Sound::SampleRate),
-                                  rest->samples.begin() + static_cast<long>(to * Sound::SampleRate));
+        return std::vector<float>(rest->Samples().begin() + static_cast<long>(from * Sound::SampleRate),
+                                  rest->Samples().begin() + static_cast<long>(to * Sound::SampleRate));
     };
     EXPECT_GT(Peak(span(0.0, 0.1)), 0.5f);
     EXPECT_EQ(Peak(span(0.1, 0.2)), 0.0f);
@@ -67,7 +67,8 @@ TEST(Sound, BadRecipesSayWhichField) {
         std::string error;
         auto s = Sound::FromRecipe(Json::parse(recipe), error);
         EXPECT_NE(error.find(field), std::string::npos) << recipe << ": " << error;
-        EXPECT_TRUE(s->samples.empty()) << recipe;
+        EXPECT_EQ(s->Frames(), 0u) << recipe;
+        EXPECT_TRUE(s->Samples().empty()) << recipe;
     }
 }
 
@@ -187,6 +188,34 @@ TEST_F(AudioTest, MissingAndBadSoundsAreReportedOnceAndPlayNothing) {
     std::string error;
     EXPECT_FALSE(Audio::Instance().Start({.wavPath = (dataDir / "no/such/folder/out.wav").string()}, error));
     EXPECT_NE(error.find("out.wav"), std::string::npos);
+}
+
+// With neither a device nor a file nothing is mixed: voices still start, run their length
+// and end, but no sound is rendered until something mixes it.
+TEST_F(AudioTest, SoundsNobodyHearsAreNotRendered) {
+    engine::Resources::SetOverride("Audio/Beep", R"({"seconds": 0.1, "layers": [{"wave": "sine", "freq": 600}]})");
+    std::string error;
+    ASSERT_TRUE(Audio::Instance().Start({}, error)) << error;
+    Mixer::VoiceId v = Audio::Instance().Play("Audio/Beep");
+    ASSERT_NE(v, 0u);
+    auto beep = Audio::Instance().Find("Audio/Beep");
+    ASSERT_TRUE(beep);
+    EXPECT_EQ(beep->Frames(), static_cast<size_t>(Sound::SampleRate / 10));
+    host->RunSeconds(0.06);
+    EXPECT_TRUE(Audio::Instance().mixer().Playing(v));
+    host->RunSeconds(0.1);
+    EXPECT_FALSE(Audio::Instance().mixer().Playing(v)) << "a voice nobody hears still ends on time";
+    EXPECT_FALSE(beep->Rendered());
+    // Once something listens, the same sound is rendered as it is mixed.
+    ASSERT_TRUE(Audio::Instance().Start({.wavPath = WavPath()}, error)) << error;
+    Audio::Instance().Play("Audio/Beep");
+    host->RunSeconds(0.05);
+    EXPECT_TRUE(beep->Rendered());
+    EXPECT_EQ(beep->Samples().size(), beep->Frames());
+    Audio::Instance().Close();
+    uint32_t dataBytes = 0;
+    auto s = Samples(WavPath(), dataBytes);
+    EXPECT_TRUE(std::any_of(s.begin(), s.end(), [](int16_t x) { return x != 0; }));
 }
 
 TEST_F(AudioTest, MutedStartWritesSilenceOfTheSameLength) {

@@ -204,6 +204,36 @@ TEST_F(VideoPlayerTest, TheShutdownSequenceJoinsEveryDecoderAndNoneStartsAfterIt
     VideoPlayer::HoldPreparation(false);
 }
 
+// Plays its clip when it starts, as a promotion panel does when it is shown.
+class PlaysOnStart : public Component {
+public:
+    VideoPlayer* player = nullptr;
+    void Start() override { player->Play(); }
+};
+
+// The worker starts with the frame after the one that asked for the clip: a clip asked for
+// and stopped within one frame, or in the last frame of a run, never starts a decoder.
+TEST_F(VideoPlayerTest, TheDecoderStartsWithTheNextFrame) {
+    const int before = ThreadCount();
+    player->clip = ClipFor(Meadow());
+    player->Play();
+    player->Stop();
+    host->RunFrames(3);
+    EXPECT_LE(ThreadCountSettledTo(before), before);
+    EXPECT_FALSE(player->isPrepared());
+
+    auto* starter = player->gameObject().AddComponent<PlaysOnStart>();
+    starter->player = player;
+    host->RunFrame();  // Start asks for the clip in this frame
+    EXPECT_EQ(ThreadCount(), before) << "no worker in the frame that asked";
+    host->RunFrame();
+    EXPECT_EQ(ThreadCount(), before + 1);
+    ASSERT_TRUE(RunUntil([&] { return player->isPlaying(); }));
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(VideoPlayerTest, NoClipIsAnErrorAtOnce) {
     player->Prepare();
     ASSERT_EQ(errors.size(), 1u);
