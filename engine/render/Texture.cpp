@@ -14,20 +14,21 @@ namespace engine {
 namespace {
 std::atomic<uint64_t> nextTextureId{1};
 
-// Bigger than any texture a phone's GPU takes; the decoder would allocate w * h * 4 bytes
-// for whatever a header claims before it finds the file too short.
-constexpr int kMaxTextureSide = 8192;
+// As big as a phone's GPU reliably takes; the decoder would allocate w * h * 4 bytes for
+// whatever a header claims before it finds the file too short.
+constexpr int kMaxTextureSide = 4096;
 constexpr size_t kMaxTextureFile = 64u << 20;
 
 uint32_t BigEndian32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
-// A PNG's chunks must each fit in the file: the decoder grows its buffer to a chunk's claimed
-// length (up to 2 GiB) before reading it. Other formats are left to the decoder.
-std::string CheckPngChunks(const std::string& bytes) {
+// Texture files are PNG: the decoder reads other formats too, and the system's build of it
+// crashes on some of them (16-bit PGM). A PNG's chunks must each fit in the file: the decoder
+// grows its buffer to a chunk's claimed length (up to 2 GiB) before reading it.
+std::string CheckPng(const std::string& bytes) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return {};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return "it is not a PNG file";
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t at = 8;
     while (at + 8 <= bytes.size()) {
@@ -139,7 +140,7 @@ std::unique_ptr<Texture> Texture::LoadFile(const std::string& file) {
             Log::Error("Texture file \"" + file + "\" cannot be read: " + why);
             return nullptr;
         };
-        if (auto bad = CheckPngChunks(*bytes); !bad.empty()) return refuse(bad);
+        if (auto bad = CheckPng(*bytes); !bad.empty()) return refuse(bad);
         const auto* in = reinterpret_cast<const stbi_uc*>(bytes->data());
         const int inSize = static_cast<int>(bytes->size());
         int w = 0, h = 0, n = 0;

@@ -96,8 +96,8 @@ TEST_F(Assets, MissingTextureOrFontIsAnErrorNamingIt) {
     EXPECT_TRUE(Log::Contains(LogLevel::Error, "inside the content folder"));
 }
 
-// Files whose headers promise more than they hold are refused before anything is allocated
-// for them, with the reason; no texture of no pixels comes back.
+// Files that are not PNG, or whose headers promise more than they hold, are refused before
+// anything is allocated for them, with the reason; no texture of no pixels comes back.
 TEST_F(Assets, ImageFilesThatClaimTooMuchAreRefusedWithTheReason) {
     Texture t(4, 4);
     std::string good = (dataDir / "good.png").string();
@@ -115,8 +115,9 @@ TEST_F(Assets, ImageFilesThatClaimTooMuchAreRefusedWithTheReason) {
         const char* reason;
     } cases[] = {
         {"huge-chunk", hugeChunk, "claims more bytes"},
-        {"wide", wide, "outside 1 to 8192"},
-        {"pgm-zero-height", std::string("P5 555 0\n255\n") + std::string(32, 'g'), ""},
+        {"wide", wide, "outside 1 to 4096"},
+        {"pgm-zero-height", std::string("P5 555 0\n255\n") + std::string(32, 'g'), "not a PNG"},
+        {"pgm-16-bit", std::string("P5 555 655 5655\xff") + std::string(32, '5'), "not a PNG"},
     };
     for (auto& c : cases) {
         std::string file = (dataDir / (std::string(c.name) + ".png")).string();
