@@ -20,6 +20,7 @@
 #include "engine/desktop/DesktopHost.h"
 #include "engine/host/HeadlessHost.h"
 #include "engine/content/Resources.h"
+#include "engine/render/RawVideoWriter.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "framework/startup/RuntimeInitializer.h"
@@ -42,7 +43,7 @@ const char* kDefaultScene = game::GameScene;
 const char* kLegacyDataFolder = "com.zentrik.ropehero";
 
 struct Options {
-    std::string dataDir, screenshot, scene = kDefaultScene, ads = "fill", region, remoteConfigUrl, caFile, audioOut;
+    std::string dataDir, screenshot, framesOut, scene = kDefaultScene, ads = "fill", region, remoteConfigUrl, caFile, audioOut;
     int width = 540, height = 960, frames = -1;
     bool headless = false, help = false, mute = false;
 };
@@ -54,6 +55,10 @@ const char* kHelp =
     "  --headless          no window: run the headless host (virtual clock, fixed frame delta)\n"
     "  --frames N          run N frames, then exit\n"
     "  --screenshot FILE   after --frames N frames (default 1), write a PNG of the screen and exit\n"
+    "  --frames-out FILE   with --headless: draw every frame offscreen and write it to FILE (or a\n"
+    "                      named pipe) as raw video: RGB, 8 bits a channel, top row first, one\n"
+    "                      WxH frame after another at 60 frames a second of the virtual clock\n"
+    "                      (ffmpeg -f rawvideo -pix_fmt rgb24 -s WxH -framerate 60 -i FILE)\n"
     "  --audio-out FILE    also write the sound as played to FILE (WAV, 16-bit PCM, 48 kHz stereo)\n"
     "  --mute              play no sound (a file given with --audio-out holds the silence)\n"
     "  --scene PATH        start in another scene (resource path, default %s)\n"
@@ -95,6 +100,8 @@ bool Parse(std::vector<std::string>& args, Options& o, std::string& error) {
             if (!value(o.dataDir)) return false;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == "--frames-out") {
+            if (!value(o.framesOut)) return false;
         } else if (a == "--audio-out") {
             if (!value(o.audioOut)) return false;
         } else if (a == "--mute") {
@@ -155,14 +162,25 @@ int RunHeadless(const Options& o) {
     ho.dataDir = o.dataDir;
     engine::HeadlessHost host(ho);
     std::unique_ptr<engine::OffscreenRenderer> gl;
-    if (!o.screenshot.empty()) {
+    engine::RawVideoWriter video;
+    std::string videoError;
+    if (!o.screenshot.empty() || !o.framesOut.empty()) {
         std::string err;
         gl = engine::OffscreenRenderer::Create(o.width, o.height, &err);
         if (!gl) {
-            std::fprintf(stderr, "zentrik: cannot render offscreen for --screenshot: %s\n", err.c_str());
+            std::fprintf(stderr, "zentrik: cannot render offscreen for %s: %s\n",
+                         o.screenshot.empty() ? "--frames-out" : "--screenshot", err.c_str());
             return 1;
         }
-        engine::World::Current().SetRenderCallback([&gl] { gl->Render(); });
+        if (!o.framesOut.empty() && !video.Open(o.framesOut, o.width, o.height, &err)) {
+            std::fprintf(stderr, "zentrik: --frames-out: %s\n", err.c_str());
+            return 1;
+        }
+        engine::World::Current().SetRenderCallback([&] {
+            gl->Render();
+            // A failed write ends the run; the reason is given once, at the end.
+            if (video.isOpen() && !video.Write(gl->ReadPixels(), &videoError)) engine::Application::Quit();
+        });
     }
     if (!host.LoadScene(o.scene)) {
         std::fprintf(stderr, "zentrik: scene \"%s\" could not be loaded\n", o.scene.c_str());
@@ -180,7 +198,12 @@ int RunHeadless(const Options& o) {
         if (engine::Application::quitRequested()) break;
     }
     int status = 0;
-    if (gl) {
+    if (!o.framesOut.empty() && videoError.empty()) video.Close(&videoError);
+    if (!videoError.empty()) {
+        std::fprintf(stderr, "zentrik: --frames-out: %s\n", videoError.c_str());
+        status = 1;
+    }
+    if (!o.screenshot.empty()) {
         if (frames == 0) gl->Render();
         std::string err;
         if (!gl->SavePng(o.screenshot, &err)) {
@@ -215,6 +238,10 @@ int main(int argc, char** argv) {
         std::printf("%s", game::GameOptionsHelp().c_str());
         std::printf("%s", kHelpFooter);
         return 0;
+    }
+    if (!o.framesOut.empty() && !o.headless) {
+        std::fprintf(stderr, "zentrik: --frames-out needs --headless\n");
+        return 2;
     }
     engine::Log::SetStderr(true);
     engine::Application::SetIdentity("com.zentrik.cinchgarden", "Cinch Garden", ZK_GAME_VERSION);
@@ -283,7 +310,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zentrik: --audio-out %s\n", error.c_str());
         return 1;
     }
-    if (o.headless && !gameOptions.replayFile.empty() && o.screenshot.empty()) {
+    if (o.headless && !gameOptions.replayFile.empty() && o.screenshot.empty() && o.framesOut.empty()) {
         engine::HeadlessHost::Options ho;
         ho.width = o.width;
         ho.height = o.height;
