@@ -2,6 +2,7 @@
 // --headless it runs the headless host on its virtual clock, rendering offscreen only when
 // a screenshot is asked for.
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -172,6 +173,8 @@ int RunHeadless(const Options& o) {
                          o.screenshot.empty() ? "--frames-out" : "--screenshot", err.c_str());
             return 1;
         }
+        // An encoder that stops reading is reported as a failed write, not a silent end.
+        if (!o.framesOut.empty()) std::signal(SIGPIPE, SIG_IGN);
         if (!o.framesOut.empty() && !video.Open(o.framesOut, o.width, o.height, &err)) {
             std::fprintf(stderr, "zentrik: --frames-out: %s\n", err.c_str());
             return 1;

@@ -35,6 +35,8 @@ void UIVideoPlayer::Stop() {
 
 engine::Routine UIVideoPlayer::Playback(std::function<void()> onPlayStart) {
     if (!videoPlayer || !image) co_return;
+    // Until the first frame is decoded the card shows the clip's poster, not an empty image.
+    image->texture = videoPlayer->clip ? videoPlayer->clip->poster() : nullptr;
     videoPlayer->Prepare();
     // A clip that never prepares (or failed) keeps this polling until Stop or the next
     // Play: no impression is reported for it.

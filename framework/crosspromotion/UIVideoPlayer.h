@@ -1,6 +1,7 @@
 #pragma once
 // Plays a video clip into the raw image on the same object, through the engine's video
-// player beside it. Play(clip, onPlayStart) calls back once the first frame is on screen.
+// player beside it. Play(clip, onPlayStart) calls back once the first frame is on screen;
+// until then the image shows the clip's poster (nothing when it has none).
 #include <functional>
 
 #include "engine/scene/Component.h"

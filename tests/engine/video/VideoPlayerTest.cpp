@@ -59,9 +59,9 @@ TEST_F(VideoPlayerTest, PreparesTheFirstFrameThenPlaysThroughTheClipAndLoops) {
     EXPECT_EQ(prepared, 1);
     EXPECT_EQ(started, 0);
     ASSERT_NE(player->texture(), nullptr);
-    EXPECT_EQ(player->texture()->width, 240);
-    EXPECT_EQ(player->texture()->height, 160);
-    // The test pattern is not black: the first frame really arrived.
+    EXPECT_EQ(player->texture()->width, 384);
+    EXPECT_EQ(player->texture()->height, 256);
+    // The stage is not black: the first frame really arrived.
     const auto& px = player->texture()->pixels;
     EXPECT_GT(std::count_if(px.begin(), px.end(), [](uint8_t b) { return b > 32; }), 1000);
     const uint64_t firstVersion = player->texture()->version();
@@ -71,7 +71,7 @@ TEST_F(VideoPlayerTest, PreparesTheFirstFrameThenPlaysThroughTheClipAndLoops) {
     EXPECT_TRUE(player->isPlaying());
     ASSERT_TRUE(RunUntil([&] { return player->time() > 1.0; }));
     EXPECT_GT(player->texture()->version(), firstVersion);
-    // The 4 s clip wraps and keeps playing.
+    // The clip of a few seconds wraps and keeps playing.
     ASSERT_TRUE(RunUntil([&] { return loops >= 1; }));
     EXPECT_TRUE(player->isPlaying());
     EXPECT_TRUE(errors.empty());
@@ -102,7 +102,14 @@ TEST_F(VideoPlayerTest, WithoutLoopingTheClipEndsOnceAndStops) {
     player->Play();
     ASSERT_TRUE(RunUntil([&] { return !player->isPlaying() && started == 1; }));
     EXPECT_EQ(loops, 1);
-    EXPECT_NEAR(player->time(), 4.0, 0.2);
+    // It stops on the clip's last frame.
+    VideoDecoder decoder;
+    ASSERT_TRUE(decoder.Open(Meadow())) << decoder.error();
+    VideoFrame frame;
+    double last = -1;
+    while (decoder.Next(frame)) last = frame.time;
+    ASSERT_GT(last, 2.0);
+    EXPECT_NEAR(player->time(), last, 0.06);
     host->RunFrames(30);
     EXPECT_EQ(loops, 1);
 }
@@ -252,6 +259,46 @@ TEST_F(VideoPlayerTest, AClipAssetNamesAFileInsideTheContentFolder) {
     auto* clip = Resources::Load<VideoClip>("CrossPromotion/Clips/Meadow");
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->name(), "Meadow");
+}
+
+TEST_F(VideoPlayerTest, APosterIsAFileInsideTheContentFolderAndReadOnFirstUse) {
+    struct Case {
+        const char* json;
+        bool loads;
+        bool hasPoster;
+    };
+    const std::vector<Case> cases = {
+        {R"({"file":"CrossPromotion/Clips/Meadow.mp4"})", true, false},
+        {R"({"file":"CrossPromotion/Clips/Meadow.mp4","poster":"CrossPromotion/Clips/Meadow.jpg"})", true, true},
+        {R"({"file":"CrossPromotion/Clips/Meadow.mp4","poster":"../../etc/passwd"})", false, false},
+        {R"({"file":"CrossPromotion/Clips/Meadow.mp4","poster":"/etc/passwd"})", false, false},
+        {R"({"file":"CrossPromotion/Clips/Meadow.mp4","poster":""})", false, false},
+        {R"({"file":"CrossPromotion/Clips/Meadow.mp4","poster":7})", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        ReadContext ctx;
+        auto clip = LoadVideoClipAsset(Json::parse(c.json), ctx);
+        ASSERT_EQ(clip != nullptr, c.loads);
+        if (!clip) continue;
+        Texture* poster = clip->poster();
+        ASSERT_EQ(poster != nullptr, c.hasPoster);
+        if (!poster) continue;
+        EXPECT_EQ(poster->width, 384);
+        EXPECT_EQ(poster, clip->poster());  // read once
+    }
+
+    // A poster that cannot be read is reported and leaves the clip without one; the clip
+    // itself still plays.
+    auto clip = std::make_unique<VideoClip>();
+    clip->file = Meadow();
+    clip->posterFile = (dataDir / "gone.jpg").string();
+    VideoClip* broken = Resources::Add<VideoClip>("Test/NoPoster", std::move(clip));
+    EXPECT_EQ(broken->poster(), nullptr);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "gone.jpg"));
+    player->clip = broken;
+    player->Prepare();
+    EXPECT_TRUE(player->WaitUntilPrepared(std::chrono::seconds(20)));
 }
 
 }  // namespace

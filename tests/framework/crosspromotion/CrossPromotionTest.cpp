@@ -247,7 +247,7 @@ TEST_F(CrossPromotionTest, AnImpressionIsReportedToTheTrackerOnceTheClipPlaysAnd
     ASSERT_TRUE(RunUntil([&] { return Log::Contains("Received: \"tracked\""); }));
     EXPECT_TRUE(Log::Contains("cross-promotion-ad for Meadow Match shown"));
     ASSERT_NE(image->texture, nullptr);
-    EXPECT_EQ(image->texture->width, 240);
+    EXPECT_EQ(image->texture, player->uiVideoPlayer->videoPlayer->texture());
     auto hits = tracker.Hits();
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].path, "/impression");
@@ -315,7 +315,7 @@ TEST_F(CrossPromotionTest, InTheEditorNoRequestIsSentAndTheAddressIsLogged) {
     EXPECT_EQ(Events("ad_crosspromotion_start") + Events("ad_crosspromotion_click"), 0u);
 }
 
-TEST_F(CrossPromotionTest, AClipThatNeverPreparesOrIsCorruptShowsNothingAndReportsNoImpression) {
+TEST_F(CrossPromotionTest, AClipThatNeverPreparesOrIsCorruptShowsOnlyItsPosterAndReportsNoImpression) {
     auto corrupt = (dataDir / "Broken.mp4").string();
     {
         std::ofstream f(corrupt, std::ios::binary);
@@ -334,9 +334,12 @@ TEST_F(CrossPromotionTest, AClipThatNeverPreparesOrIsCorruptShowsNothingAndRepor
     player->Play();
     host->RunSeconds(1.0);
     EXPECT_TRUE(player->uiVideoPlayer->isPlaying());  // still polling
-    EXPECT_EQ(image->texture, nullptr);
+    engine::Texture* poster = engine::Resources::Load<engine::VideoClip>("CrossPromotion/Clips/Meadow")->poster();
+    ASSERT_NE(poster, nullptr);
+    EXPECT_EQ(image->texture, poster);
 
-    player->Play();  // the next entry replaces the held one
+    player->Play();  // the next entry replaces the held one; it has no poster
+    EXPECT_EQ(image->texture, nullptr);
     engine::VideoPlayer::HoldPreparation(false);
     ASSERT_TRUE(RunUntil([&] { return Log::Contains(LogLevel::Error, "Broken.mp4"); }));
     host->RunSeconds(0.5);
@@ -374,7 +377,7 @@ protected:
 
 // A result panel comes and goes many times in one session: each time it moves on to the
 // next clip while every frame is drawn. The image only ever shows the player's live frame
-// (or nothing while a clip prepares), and what is drawn is that clip.
+// or, while a clip prepares, that clip's poster, and what is drawn is that clip.
 TEST_F(CrossPromotionGL, ThePanelCyclesThroughEveryClipSeveralTimesWhileRendering) {
     const std::vector<std::string> clips = {"Meadow", "Orbit", "Sunburst"};
     std::vector<Entry> entries;
@@ -401,8 +404,10 @@ TEST_F(CrossPromotionGL, ThePanelCyclesThroughEveryClipSeveralTimesWhileRenderin
             host->RunFrame();
             player->gameObject().SetActive(true);
         }
+        engine::Texture* poster = engine::Resources::Load<engine::VideoClip>("CrossPromotion/Clips/" + clips[static_cast<size_t>(round) % clips.size()])->poster();
+        ASSERT_NE(poster, nullptr);
         ASSERT_TRUE(RunUntil([&] {
-            if (image->texture && image->texture != video->texture()) ++staleFrames;
+            if (image->texture != video->texture() && image->texture != poster) ++staleFrames;
             return image->texture && video->isPlaying() && video->time() > 0.2;
         }));
         shown.push_back(text->text);
@@ -426,6 +431,74 @@ TEST_F(CrossPromotionGL, ThePanelCyclesThroughEveryClipSeveralTimesWhileRenderin
     }
     EXPECT_EQ(staleFrames, 0);
     for (int round = 0; round < rounds; ++round) EXPECT_EQ(shown[static_cast<size_t>(round)], clips[static_cast<size_t>(round) % clips.size()]);
+}
+
+// The card's first drawn frame is the clip's poster, not an empty image, however long
+// decoding takes; the clip's own frames take over once decoded, starting from the picture
+// the poster shows.
+TEST_F(CrossPromotionGL, TheFirstFrameDrawnShowsThePosterUntilTheClipIsDecoded) {
+    const std::vector<std::string> clips = {"Meadow", "Orbit", "Sunburst"};
+    std::vector<Entry> entries;
+    for (const std::string& c : clips) entries.push_back({c, "com." + c, "", "", "CrossPromotion/Clips/" + c});
+    Author(entries);
+    CrossPromotionAdManager::Instance().currentCrossPromotionAdIndex = static_cast<int>(clips.size()) - 1;
+    for (const std::string& name : clips) {
+        SCOPED_TRACE(name);
+        auto* canvas = engine::GameObject::Create("Canvas");
+        canvas->AddComponent<engine::RectTransform>();
+        canvas->AddComponent<engine::Canvas>();
+        auto* player = MakePanel(&canvas->transform());
+        player->playOnStart = true;
+        image->GetComponent<engine::RectTransform>()->sizeDelta = {384, 256};
+        text->GetComponent<engine::RectTransform>()->anchoredPosition = {0, -200};  // below the image
+        engine::VideoPlayer* video = player->uiVideoPlayer->videoPlayer;
+        engine::Texture* poster = engine::Resources::Load<engine::VideoClip>("CrossPromotion/Clips/" + name)->poster();
+        ASSERT_NE(poster, nullptr);
+
+        engine::VideoPlayer::HoldPreparation(true);
+        host->RunFrame();  // the panel starts and is drawn
+        ASSERT_EQ(text->text, name);
+        EXPECT_EQ(image->texture, poster);
+        EXPECT_EQ(video->texture(), nullptr);
+        // The image is drawn texel for texel in the middle of the screen: a grid of points
+        // on it is the poster there (within the texels around each that the filter blends),
+        // and the poster is a picture, not a black card.
+        auto px = ReadFrame("crosspromotion_poster_" + name);
+        float brightness = 0;
+        int points = 0;
+        for (int gy = -2; gy <= 2; ++gy)
+            for (int gx = -2; gx <= 2; ++gx, ++points) {
+                const int tx = poster->width / 2 + gx * 70, ty = poster->height / 2 + gy * 45;
+                engine::Color drawn = PixelAt(px, 270 + gx * 70, 480 + gy * 45);
+                float lo[3] = {1, 1, 1}, hi[3] = {0, 0, 0};
+                for (int y = ty - 1; y <= ty + 1; ++y)
+                    for (int x = tx - 1; x <= tx + 1; ++x) {
+                        engine::Color c = poster->GetPixel(x, y);
+                        const float ch[3] = {c.r, c.g, c.b};
+                        for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], ch[i]), hi[i] = std::max(hi[i], ch[i]);
+                    }
+                const float got[3] = {drawn.r, drawn.g, drawn.b};
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_GE(got[i], lo[i] - 0.04f) << "point " << gx << "," << gy << " channel " << i;
+                    EXPECT_LE(got[i], hi[i] + 0.04f) << "point " << gx << "," << gy << " channel " << i;
+                }
+                brightness += (drawn.r + drawn.g + drawn.b) / 3;
+            }
+        EXPECT_GT(brightness / static_cast<float>(points), 0.3f) << "a black card";
+
+        engine::VideoPlayer::HoldPreparation(false);
+        ASSERT_TRUE(RunUntil([&] { return image->texture == video->texture() && image->texture; }));
+        // The first decoded frame is the one the poster was made from.
+        const engine::Texture& first = *video->texture();
+        ASSERT_EQ(first.width, poster->width);
+        ASSERT_EQ(first.height, poster->height);
+        double diff = 0;
+        for (size_t i = 0; i < first.pixels.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c) diff += std::abs(int(first.pixels[i + c]) - int(poster->pixels[i + c]));
+        EXPECT_LT(diff / (first.pixels.size() / 4 * 3), 8.0) << "mean difference per channel, of 255";
+        engine::Destroy(canvas);
+        host->RunFrame();
+    }
 }
 
 }  // namespace
