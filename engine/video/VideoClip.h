@@ -2,7 +2,7 @@
 // A video clip asset: a media file inside the content folder, named by a small JSON asset,
 // and optionally a poster, a still of the clip's first frame shown while it prepares:
 //   { "type": "VideoClip", "file": "CrossPromotion/Clips/Meadow.mp4",
-//     "poster": "CrossPromotion/Clips/Meadow.jpg" }
+//     "poster": "CrossPromotion/Clips/Meadow.png" }
 // The clip only names the files; a VideoPlayer opens and decodes the video.
 #include <memory>
 #include <string>

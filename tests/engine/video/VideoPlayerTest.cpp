@@ -269,7 +269,7 @@ TEST_F(VideoPlayerTest, APosterIsAFileInsideTheContentFolderAndReadOnFirstUse) {
     };
     const std::vector<Case> cases = {
         {R"({"file":"CrossPromotion/Clips/Meadow.mp4"})", true, false},
-        {R"({"file":"CrossPromotion/Clips/Meadow.mp4","poster":"CrossPromotion/Clips/Meadow.jpg"})", true, true},
+        {R"({"file":"CrossPromotion/Clips/Meadow.mp4","poster":"CrossPromotion/Clips/Meadow.png"})", true, true},
         {R"({"file":"CrossPromotion/Clips/Meadow.mp4","poster":"../../etc/passwd"})", false, false},
         {R"({"file":"CrossPromotion/Clips/Meadow.mp4","poster":"/etc/passwd"})", false, false},
         {R"({"file":"CrossPromotion/Clips/Meadow.mp4","poster":""})", false, false},
@@ -292,10 +292,10 @@ TEST_F(VideoPlayerTest, APosterIsAFileInsideTheContentFolderAndReadOnFirstUse) {
     // itself still plays.
     auto clip = std::make_unique<VideoClip>();
     clip->file = Meadow();
-    clip->posterFile = (dataDir / "gone.jpg").string();
+    clip->posterFile = (dataDir / "gone.png").string();
     VideoClip* broken = Resources::Add<VideoClip>("Test/NoPoster", std::move(clip));
     EXPECT_EQ(broken->poster(), nullptr);
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "gone.jpg"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "gone.png"));
     player->clip = broken;
     player->Prepare();
     EXPECT_TRUE(player->WaitUntilPrepared(std::chrono::seconds(20)));
