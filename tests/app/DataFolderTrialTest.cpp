@@ -19,6 +19,7 @@
 
 #include "engine/core/Files.h"
 #include "framework/storage/IOUtility.h"
+#include "tests/app/GameProcess.h"
 #include "tests/support/EngineTest.h"
 
 namespace fs = std::filesystem;
@@ -77,23 +78,12 @@ protected:
     GameRun Play(const std::string& replay = "stage01.json", int level = 1) {
         static int n = 0;
         fs::path logFile = dataDir / ("run-" + std::to_string(++n) + ".log");
-        std::string rp = std::string(ZK_REPLAY_DIR) + "/" + replay, lv = std::to_string(level), dir = game.string();
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            int out = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            // Under the address sanitiser: what third-party libraries keep is not reported.
-            std::string lsan = "suppressions=" ZK_THIRD_PARTY_LEAKS;
-            if (const char* o = std::getenv("LSAN_OPTIONS")) lsan = std::string(o) + ":" + lsan;
-            ::setenv("LSAN_OPTIONS", lsan.c_str(), 1);
-            ::execl(ZK_GAME_BINARY, ZK_GAME_BINARY, "--headless", "--data-dir", dir.c_str(), "--level", lv.c_str(),
-                    "--replay", rp.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
         GameRun r;
-        int status = 0;
-        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+        const int status = engine::testing::WaitGame(engine::testing::LaunchGame(
+            {"--headless", "--data-dir", game.string(), "--level", std::to_string(level), "--replay",
+             std::string(ZK_REPLAY_DIR) + "/" + replay},
+            logFile.string()));
+        if (status >= 0) r.status = status;
         r.log = Slurp(logFile);
         return r;
     }

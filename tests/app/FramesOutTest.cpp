@@ -1,9 +1,6 @@
 // The game binary's --frames-out: every frame drawn in a headless run, as raw RGB, the
 // same pixels a screenshot of that frame holds; and a clear refusal when it cannot be used.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/Texture.h"
+#include "tests/app/GameProcess.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -19,22 +17,9 @@ class FramesOutTest : public engine::testing::EngineTest {
 protected:
     // Runs the game with args; its output goes to `log`. Returns the exit code, -1 for a signal.
     int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {ZK_GAME_BINARY, "--data-dir", (dataDir / "game").string(), "--region", "US"});
+        args.insert(args.begin(), {"--data-dir", (dataDir / "game").string(), "--region", "US"});
         log = (dataDir / "run.log").string();
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::execv(ZK_GAME_BINARY, argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return engine::testing::WaitGame(engine::testing::LaunchGame(args, log));
     }
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);

@@ -16,6 +16,7 @@
 #include "engine/core/Files.h"
 #include "framework/stage/StageScoreManager.h"
 #include "framework/user/UserDataManager.h"
+#include "tests/app/GameProcess.h"
 #include "tests/support/EngineTest.h"
 
 namespace fs = std::filesystem;
@@ -53,17 +54,9 @@ protected:
     pid_t Launch(int level) {
         char replay[64];
         std::snprintf(replay, sizeof replay, "%s/stage%02d.json", ZK_REPLAY_DIR, level);
-        std::string lv = std::to_string(level), dir = gameDir.string();
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execl(ZK_GAME_BINARY, ZK_GAME_BINARY, "--headless", "--data-dir", dir.c_str(), "--level",
-                    lv.c_str(), "--replay", replay, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        return pid;
+        return engine::testing::LaunchGame({"--headless", "--data-dir", gameDir.string(), "--level",
+                                            std::to_string(level), "--replay", replay},
+                                           "/dev/null");
     }
     std::vector<std::string> Unexpected() {
         std::vector<std::string> out;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/GameProcess.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/SilentServer.h"
 #include "tests/support/TestHttpServer.h"
@@ -25,22 +26,11 @@ class QuitWithFetchTest : public engine::testing::EngineTest {
 protected:
     // Starts the game; its output goes to `log`. Returns its pid.
     pid_t Launch(int frames, bool trusted, const std::string& url, const std::string& log) {
-        std::vector<std::string> args{ZK_GAME_BINARY, "--headless", "--data-dir", (dataDir / "game").string(),
+        std::vector<std::string> args{"--headless", "--data-dir", (dataDir / "game").string(),
                                       "--region", "US", "--level", "1", "--frames", std::to_string(frames),
                                       "--remote-config-url", url};
         if (trusted) args.insert(args.end(), {"--ca-file", caFile});
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::execv(ZK_GAME_BINARY, argv.data());
-            ::_exit(127);
-        }
-        return pid;
+        return engine::testing::LaunchGame(args, log);
     }
     static std::string Read(const std::string& path) {
         std::ifstream in(path);
