@@ -1,8 +1,14 @@
 #include "framework/storage/Enc.h"
 
+// SHA-1's own state functions, deprecated in OpenSSL 3 for general use: the key stretching
+// below needs copies of a hash state, which the generic interface only makes by allocating.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,6 +72,60 @@ DerivationKey DigestOf(const std::string& pass, const std::string& salt) {
 }
 }  // namespace
 
+// Every process derives the key once, at its first encrypted record, and a headless replay
+// lasts only a few milliseconds: OpenSSL's generic PBKDF2 sets up a fresh HMAC for each of
+// the rounds, which made the derivation about a sixth of such a run. Here the HMAC's inner
+// and outer pads are hashed once and each round continues copies of those two states.
+void Pbkdf2HmacSha1(std::string_view pass, std::string_view salt, int iterations, uint8_t* out, size_t size) {
+    constexpr size_t Block = SHA_CBLOCK, Digest = SHA_DIGEST_LENGTH;
+    uint8_t key[Block] = {};
+    if (pass.size() > Block)
+        SHA1(reinterpret_cast<const unsigned char*>(pass.data()), pass.size(), key);
+    else if (!pass.empty())
+        std::memcpy(key, pass.data(), pass.size());
+    uint8_t pad[Block];
+    SHA_CTX inner, outer, c;
+    for (size_t i = 0; i < Block; ++i) pad[i] = key[i] ^ 0x36;
+    SHA1_Init(&inner);
+    SHA1_Update(&inner, pad, Block);
+    for (size_t i = 0; i < Block; ++i) pad[i] = key[i] ^ 0x5c;
+    SHA1_Init(&outer);
+    SHA1_Update(&outer, pad, Block);
+    uint8_t u[Digest], t[Digest];
+    for (uint32_t index = 1; size > 0; ++index) {
+        const uint8_t count[4] = {static_cast<uint8_t>(index >> 24), static_cast<uint8_t>(index >> 16),
+                                  static_cast<uint8_t>(index >> 8), static_cast<uint8_t>(index)};
+        c = inner;
+        SHA1_Update(&c, salt.data(), salt.size());
+        SHA1_Update(&c, count, sizeof count);
+        SHA1_Final(u, &c);
+        c = outer;
+        SHA1_Update(&c, u, Digest);
+        SHA1_Final(u, &c);
+        std::memcpy(t, u, Digest);
+        for (int round = 1; round < iterations; ++round) {
+            c = inner;
+            SHA1_Update(&c, u, Digest);
+            SHA1_Final(u, &c);
+            c = outer;
+            SHA1_Update(&c, u, Digest);
+            SHA1_Final(u, &c);
+            for (size_t k = 0; k < Digest; ++k) t[k] ^= u[k];
+        }
+        const size_t n = std::min(size, Digest);
+        std::memcpy(out, t, n);
+        out += n;
+        size -= n;
+    }
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(t, sizeof t);
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    OPENSSL_cleanse(&c, sizeof c);
+}
+
 void Enc::GenerateKeyFromPassword(int keySize, std::array<uint8_t, 32>& key, int blockSize,
                                   std::array<uint8_t, 16>& iv) const {
     // One continuous output stream: the IV is the continuation of the key bytes.
@@ -84,11 +144,7 @@ void Enc::GenerateKeyFromPassword(int keySize, std::array<uint8_t, 32>& key, int
         }
     }
     if (!known) {
-        if (PKCS5_PBKDF2_HMAC(pass.data(), static_cast<int>(pass.size()),
-                              reinterpret_cast<const unsigned char*>(salt.data()),
-                              static_cast<int>(salt.size()), kIterations, EVP_sha1(),
-                              static_cast<int>(stream.size()), stream.data()) != 1)
-            throw std::runtime_error("Enc: key derivation failed");
+        Pbkdf2HmacSha1(pass, salt, kIterations, stream.data(), stream.size());
         std::lock_guard<std::mutex> l(derived.m);
         derived.streams.emplace(cacheKey, stream);
     }

@@ -44,6 +44,9 @@ private:
     } rijndael;
 };
 
+// PBKDF2 with HMAC-SHA1 (RFC 8018): size bytes of the key stream into out; iterations >= 1.
+void Pbkdf2HmacSha1(std::string_view pass, std::string_view salt, int iterations, uint8_t* out, size_t size);
+
 // Standard Base64 (RFC 4648, "=" padding, no line breaks).
 std::string Base64Encode(const uint8_t* data, size_t size);
 // Strict: only the standard alphabet, length a multiple of 4, padding only at the end.

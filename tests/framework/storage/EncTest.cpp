@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <openssl/evp.h>
+
 #include "framework/storage/Enc.h"
 
 namespace {
@@ -48,6 +50,34 @@ TEST(Enc, MatchesTheOpensslCommandLineBothWays) {
     for (auto& [plain, cipher] : v.cases) {
         EXPECT_EQ(enc.EncryptString(plain), cipher) << plain;
         EXPECT_EQ(enc.DecryptString(cipher), plain) << cipher;
+    }
+}
+
+// The key stretching gives OpenSSL's PBKDF2 bytes at the lengths where HMAC and SHA-1 change
+// course: passwords around the 64-byte block (longer ones are hashed first), salts that
+// put the block counter on either side of a block's end, one round and many, and outputs
+// that end inside a digest.
+TEST(Enc, KeyStretchingMatchesOpenssl) {
+    struct Case {
+        size_t pass, salt;
+        int rounds;
+        size_t out;
+    };
+    const Case cases[] = {{24, 24, 1000, 48}, {0, 8, 1, 20}, {1, 8, 2, 21}, {63, 51, 3, 40},
+                          {64, 52, 1000, 48}, {65, 55, 7, 48}, {200, 56, 2, 64}, {20, 60, 1, 1},
+                          {24, 64, 5, 100}, {128, 119, 1000, 48}, {3, 200, 4, 19}};
+    for (const Case& c : cases) {
+        std::string pass, salt;
+        for (size_t i = 0; i < c.pass; ++i) pass += static_cast<char>('!' + (i * 37) % 90);
+        for (size_t i = 0; i < c.salt; ++i) salt += static_cast<char>(i * 101 + 7);  // any byte
+        std::vector<uint8_t> ours(c.out), theirs(c.out);
+        zk::Pbkdf2HmacSha1(pass, salt, c.rounds, ours.data(), ours.size());
+        ASSERT_EQ(PKCS5_PBKDF2_HMAC(pass.data(), static_cast<int>(pass.size()),
+                                    reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                                    c.rounds, EVP_sha1(), static_cast<int>(theirs.size()), theirs.data()),
+                  1);
+        EXPECT_EQ(ours, theirs) << "password " << c.pass << " bytes, salt " << c.salt << ", " << c.rounds
+                                << " rounds, " << c.out << " bytes";
     }
 }
 
