@@ -35,6 +35,8 @@
 #include "platform/remoteconfig/DesktopRemoteConfig.h"
 #include "platform/remoteconfig/RemoteConfig.h"
 #include "platform/url/UrlOpener.h"
+#include "platform/vibration/DesktopVibrator.h"
+#include "platform/vibration/VibrationSdks.h"
 
 namespace {
 
@@ -302,6 +304,9 @@ int main(int argc, char** argv) {
     // Addresses (the privacy policy, store pages) open in the desktop's browser.
     engine::Application::SetUrlOpener(platform::DesktopUrlOpener::Opener());
     platform::DesktopMaxSdk::Install(platform::DesktopMaxSdk::ModeFromName(o.ads));
+    if (o.headless)
+        platform::VibrationSdks::SetSystem(
+            std::make_shared<platform::DesktopVibrator>(platform::DesktopVibrator::Controllers::None));
     if (!o.region.empty()) platform::DeviceRegion::SetOverride(o.region);
     if (!o.remoteConfigUrl.empty()) platform::RemoteConfigSdks::SetAddressOverride(o.remoteConfigUrl);
     if (!o.caFile.empty()) platform::HttpClient::SetCaFile(o.caFile);

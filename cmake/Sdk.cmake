@@ -10,7 +10,7 @@
 # own: Zentrik::rope (with Zentrik::physics), Zentrik::video, Zentrik::desktop.
 include(CMakePackageConfigHelpers)
 
-set(ZK_SDK_TARGETS zk_engine zk_physics zk_rope zk_render zk_ui zk_video zk_desktop zk_platform
+set(ZK_SDK_TARGETS zk_engine zk_sdl zk_physics zk_rope zk_render zk_ui zk_video zk_desktop zk_platform
   zk_framework)
 set(ZK_SDK_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/zentrik")
 set(ZK_SDK_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/Zentrik")

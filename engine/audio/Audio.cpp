@@ -1,6 +1,5 @@
 #include "engine/audio/Audio.h"
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "engine/core/ProcessInstance.h"
 #include "engine/core/Time.h"
 #include "engine/scene/World.h"
+#include "engine/sdl/Sdl.h"
 
 namespace engine {
 
@@ -42,21 +42,23 @@ bool Audio::Start(const Options& o, std::string& error) {
     framesPlayed_ = 0;
     if (!o.wavPath.empty() && !wav_.Open(o.wavPath, error)) return false;
     if (o.device && !o.muted) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Log::Warning(std::string("Audio: no sound device (") + SDL_GetError() + "); the game plays silently");
+        if (!Sdl().error.empty()) {
+            Log::Warning("Audio: no sound device (" + Sdl().error + "); the game plays silently");
+        } else if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Log::Warning(std::string("Audio: no sound device (") + Sdl().SDL_GetError() + "); the game plays silently");
         } else {
             SDL_AudioSpec want{}, have{};
             want.freq = Sound::SampleRate;
             want.format = AUDIO_F32SYS;
             want.channels = Mixer::Channels;
             want.samples = 1024;
-            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            device_ = Sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
             if (device_ == 0) {
-                Log::Warning(std::string("Audio: the sound device cannot be opened (") + SDL_GetError() +
+                Log::Warning(std::string("Audio: the sound device cannot be opened (") + Sdl().SDL_GetError() +
                              "); the game plays silently");
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
             } else {
-                SDL_PauseAudioDevice(device_, 0);
+                Sdl().SDL_PauseAudioDevice(device_, 0);
             }
         }
     }
@@ -66,9 +68,9 @@ bool Audio::Start(const Options& o, std::string& error) {
 
 void Audio::CloseDevice() {
     if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);  // joins SDL's audio thread
+    Sdl().SDL_CloseAudioDevice(device_);  // joins SDL's audio thread
     device_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void Audio::Close() {
@@ -127,15 +129,15 @@ void Audio::Step(double seconds) {
     if (device_ != 0) {
         const Uint32 bytes = static_cast<Uint32>(buffer_.size() * sizeof(float));
         const Uint32 lead = bytes * DeviceLeadSteps;
-        Uint32 queued = SDL_GetQueuedAudioSize(device_);
+        Uint32 queued = Sdl().SDL_GetQueuedAudioSize(device_);
         // Ahead of the device by more than the lead (steps ran faster than real time): drop
         // this step's sound rather than let the delay grow. Run dry: put back the lead.
         if (queued > lead * 2) return;
         if (queued == 0) {
             std::vector<float> silence(buffer_.size() * (DeviceLeadSteps - 1), 0.0f);
-            SDL_QueueAudio(device_, silence.data(), static_cast<Uint32>(silence.size() * sizeof(float)));
+            Sdl().SDL_QueueAudio(device_, silence.data(), static_cast<Uint32>(silence.size() * sizeof(float)));
         }
-        SDL_QueueAudio(device_, buffer_.data(), bytes);
+        Sdl().SDL_QueueAudio(device_, buffer_.data(), bytes);
     }
 }
 

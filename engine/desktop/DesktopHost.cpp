@@ -1,6 +1,5 @@
 #include "engine/desktop/DesktopHost.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 #include <sys/stat.h>
 
@@ -16,13 +15,14 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
+#include "engine/sdl/Sdl.h"
 
 namespace engine {
 
 namespace {
 unsigned long long clockStart = 0;
 double RealClock() {
-    return static_cast<double>(SDL_GetPerformanceCounter() - clockStart) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(Sdl().SDL_GetPerformanceCounter() - clockStart) / static_cast<double>(Sdl().SDL_GetPerformanceFrequency());
 }
 
 bool MapKey(SDL_Keycode k, KeyCode& out) {
@@ -91,7 +91,7 @@ std::string UnseenWindowMessage(const std::string& driver, const char* requested
 
 DesktopHost::DesktopHost(Options o) : options_(std::move(o)) {
     if (options_.title.empty()) options_.title = Application::productName();
-    startCounter_ = SDL_GetPerformanceCounter();
+    if (Sdl().error.empty()) startCounter_ = Sdl().SDL_GetPerformanceCounter();
 }
 
 DesktopHost::~DesktopHost() {
@@ -99,12 +99,16 @@ DesktopHost::~DesktopHost() {
     if (context_) context_->MakeCurrent();
     renderer_.reset();
     context_.reset();
-    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    if (window_) Sdl().SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     if (Time::Mutable().realClock == &RealClock) Time::Mutable().realClock = nullptr;
     // SDL's video stays up for the process, as for offscreen contexts (see GLContext).
 }
 
 bool DesktopHost::Open(std::string* error) {
+    if (!Sdl().error.empty()) {
+        if (error) *error = "Cannot open a window: " + Sdl().error + ".\nRun without a window with --headless.";
+        return false;
+    }
     // SDL's video start asks the session bus for the screensaver and input methods. With no
     // bus at all, the bus library would try to start one with dbus-launch on every start; a
     // bus started that way serves neither, so SDL is told there is none while it starts.
@@ -112,14 +116,14 @@ bool DesktopHost::Open(std::string* error) {
     // environment as it was.
     const bool noBus = NoSessionBus();
     if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    const int started = Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (started != 0) {
-        if (error) *error = "Cannot open a window: " + std::string(SDL_GetError()) +
+        if (error) *error = "Cannot open a window: " + std::string(Sdl().SDL_GetError()) +
                             ".\nRun without a window with --headless, or start under xvfb-run.";
         return false;
     }
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = Sdl().SDL_GetCurrentVideoDriver();
     std::string unseen = UnseenWindowMessage(driver ? driver : "", std::getenv("SDL_VIDEODRIVER"),
                                              !options_.screenshot.empty());
     if (!unseen.empty()) {
@@ -127,7 +131,7 @@ bool DesktopHost::Open(std::string* error) {
         return false;
     }
     // A touch screen also moves the mouse, as on phones the mouse follows the first finger.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    Sdl().SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // A window and context without multisampling first: a software rasteriser, which pays
     // for every sample and draws twice as fast without them, keeps it, so it starts its GL
@@ -135,20 +139,20 @@ bool DesktopHost::Open(std::string* error) {
     // back to the first window when that fails).
     auto open = [&](int samples, std::string* reason) -> bool {
         GLContext::PrepareWindowAttributes(samples);
-        SDL_Window* w = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        SDL_Window* w = Sdl().SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                          options_.width, options_.height, flags);
         if (!w) {
-            *reason = SDL_GetError();
+            *reason = Sdl().SDL_GetError();
             return false;
         }
         auto context = GLContext::CreateForWindow(w, reason);
         if (!context) {
-            SDL_DestroyWindow(w);
+            Sdl().SDL_DestroyWindow(w);
             return false;
         }
         if (context_) {
             context_.reset();
-            SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+            Sdl().SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
         }
         window_ = w;
         context_ = std::move(context);
@@ -165,7 +169,7 @@ bool DesktopHost::Open(std::string* error) {
         std::string ignored;
         if (!open(options_.samples, &ignored)) context_->MakeCurrent();
     }
-    if (SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0) != 0) SDL_GL_SetSwapInterval(0);
+    if (Sdl().SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0) != 0) Sdl().SDL_GL_SetSwapInterval(0);
     renderer_ = std::make_unique<Renderer>();
     if (!renderer_->ok()) {
         if (error) *error = NoOpenGLMessage(renderer_->error());
@@ -181,14 +185,14 @@ bool DesktopHost::Open(std::string* error) {
 void DesktopHost::UpdateScreenSize() {
     auto* w = static_cast<SDL_Window*>(window_);
     int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(w, &ww, &wh);
-    SDL_GL_GetDrawableSize(w, &dw, &dh);
+    Sdl().SDL_GetWindowSize(w, &ww, &wh);
+    Sdl().SDL_GL_GetDrawableSize(w, &dw, &dh);
     pixelScaleX_ = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1;
     pixelScaleY_ = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1;
     Screen::SetSize(dw, dh);
     float ddpi = 0;
-    int display = SDL_GetWindowDisplayIndex(w);
-    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+    int display = Sdl().SDL_GetWindowDisplayIndex(w);
+    if (display >= 0 && Sdl().SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
         Screen::SetDpi(ddpi * pixelScaleX_);
     else
         Screen::SetDpi(0);
@@ -198,10 +202,10 @@ void DesktopHost::Pump(bool& quit) {
     auto* w = static_cast<SDL_Window*>(window_);
     SDL_Event e;
     int ww = 0, wh = 0;
-    SDL_GetWindowSize(w, &ww, &wh);
+    Sdl().SDL_GetWindowSize(w, &ww, &wh);
     auto toPixels = [&](float x, float y) { return Vec2{x * pixelScaleX_, (static_cast<float>(wh) - y) * pixelScaleY_}; };
     bool touchesChanged = false;
-    while (SDL_PollEvent(&e)) {
+    while (Sdl().SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
                 quit = true;
@@ -224,7 +228,7 @@ void DesktopHost::Pump(bool& quit) {
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         UpdateScreenSize();
-                        SDL_GetWindowSize(w, &ww, &wh);
+                        Sdl().SDL_GetWindowSize(w, &ww, &wh);
                         break;
                     case SDL_WINDOWEVENT_CLOSE:
                         quit = true;
@@ -315,7 +319,7 @@ int DesktopHost::Run(const std::function<bool()>& loadScene) {
                 status = 1;
             }
         }
-        SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+        Sdl().SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
         if (frames == 1) {
             startupMs_ = RealClock() * 1000.0;
             Log::Info("First frame presented " + ToText(startupMs_) + " ms after start");

@@ -1,11 +1,11 @@
 #include "platform/vibration/DesktopVibrator.h"
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 
 #include "engine/core/Log.h"
+#include "engine/sdl/Sdl.h"
 
 namespace platform {
 
@@ -17,38 +17,41 @@ Uint32 ClampMs(int64_t ms) { return static_cast<Uint32>(std::clamp<int64_t>(ms, 
 // millisecond). It is started once, when a vibrator first needs it, and stays up for the
 // rest of the process: every vibrator after (one per fresh process state) finds it ready.
 bool ControllersStarted() {
-    return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0 || SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    const engine::SdlLibrary& sdl = engine::Sdl();
+    if (!sdl.error.empty()) return false;
+    return sdl.SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0 || sdl.SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 }  // namespace
 
 DesktopVibrator::~DesktopVibrator() {
     StopPattern();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (controller_) SDL_GameControllerClose(controller_);
+    if (controller_) engine::Sdl().SDL_GameControllerClose(controller_);
 }
 
 _SDL_GameController* DesktopVibrator::Controller() {
+    if (controllers_ == Controllers::None) return nullptr;
     if (!sdlTried_) {
         sdlTried_ = true;
         sdlReady_ = ControllersStarted();
     }
     if (!sdlReady_) return nullptr;
-    if (controller_ && SDL_GameControllerGetAttached(controller_)) return controller_;
+    if (controller_ && engine::Sdl().SDL_GameControllerGetAttached(controller_)) return controller_;
     if (controller_) {
-        SDL_GameControllerClose(controller_);
+        engine::Sdl().SDL_GameControllerClose(controller_);
         controller_ = nullptr;
     }
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-        if (!SDL_IsGameController(i)) continue;
-        SDL_GameController* c = SDL_GameControllerOpen(i);
+    for (int i = 0; i < engine::Sdl().SDL_NumJoysticks(); ++i) {
+        if (!engine::Sdl().SDL_IsGameController(i)) continue;
+        SDL_GameController* c = engine::Sdl().SDL_GameControllerOpen(i);
         if (!c) continue;
-        if (SDL_GameControllerHasRumble(c)) {
+        if (engine::Sdl().SDL_GameControllerHasRumble(c)) {
             controller_ = c;
             engine::Log::Info(std::string("Vibration: rumbling the game controller \"") +
-                              (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?") + "\"");
+                              (engine::Sdl().SDL_GameControllerName(c) ? engine::Sdl().SDL_GameControllerName(c) : "?") + "\"");
             return controller_;
         }
-        SDL_GameControllerClose(c);
+        engine::Sdl().SDL_GameControllerClose(c);
     }
     return nullptr;
 }
@@ -62,11 +65,11 @@ void DesktopVibrator::Rumble(int64_t milliseconds) {
     // Called with mutex_ held.
     SDL_GameController* c = Controller();
     if (!c) {
-        if (!loggedCannot_) engine::Log::Info(CannotVibrateLog);
+        if (!loggedCannot_) engine::Log::Info(controllers_ == Controllers::None ? HeadlessLog : CannotVibrateLog);
         loggedCannot_ = true;
         return;
     }
-    SDL_GameControllerRumble(c, MotorStrength(), MotorStrength(), ClampMs(milliseconds));
+    engine::Sdl().SDL_GameControllerRumble(c, MotorStrength(), MotorStrength(), ClampMs(milliseconds));
 }
 
 void DesktopVibrator::Vibrate(int64_t milliseconds) {
@@ -112,7 +115,7 @@ void DesktopVibrator::Close() {
 void DesktopVibrator::Cancel() {
     StopPattern();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (controller_) SDL_GameControllerRumble(controller_, 0, 0, 0);
+    if (controller_) engine::Sdl().SDL_GameControllerRumble(controller_, 0, 0, 0);
 }
 
 void DesktopVibrator::StopPattern() {

@@ -3,7 +3,8 @@
 // While one is connected, every call drives its motors for the same durations (patterns
 // play their on and off spans in turn on a worker thread; the plain default and the
 // engine's vibration last DefaultMilliseconds). Without one, the first call logs that the
-// device cannot vibrate and the calls do nothing.
+// device cannot vibrate and the calls do nothing. A headless run, on a virtual clock far
+// faster than real time, makes one that looks for no controller (and never starts SDL).
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -25,7 +26,10 @@ public:
     static constexpr const char* CannotVibrateLog =
         "Vibration: this device cannot vibrate (no game controller with rumble is connected)";
 
-    DesktopVibrator() = default;
+    static constexpr const char* HeadlessLog = "Vibration: a headless run vibrates nothing";
+    enum class Controllers { Use, None };
+
+    explicit DesktopVibrator(Controllers controllers = Controllers::Use) : controllers_(controllers) {}
     ~DesktopVibrator() override;
     DesktopVibrator(const DesktopVibrator&) = delete;
     DesktopVibrator& operator=(const DesktopVibrator&) = delete;
@@ -52,6 +56,7 @@ private:
     std::mutex workerMutex_;  // starting and joining the worker, from the caller or the shutdown sequence
     std::thread worker_;
     bool stop_ = false, closed_ = false;
+    const Controllers controllers_;
     bool sdlReady_ = false, sdlTried_ = false, loggedCannot_ = false;
     _SDL_GameController* controller_ = nullptr;
     // Last: destroyed first, while what Close uses is still there.

@@ -25,4 +25,26 @@ TEST_F(DesktopVibratorTest, WithoutAControllerLogsOnceThatItCannotVibrate) {
     EXPECT_EQ(n, 1u);
 }
 
+// A headless run's vibrator looks for no controller: SDL's controller support is not
+// started, and the first call says once that nothing vibrates.
+TEST_F(DesktopVibratorTest, WithoutControllersNothingIsStartedOrRumbled) {
+    const bool startedBefore = SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
+    platform::DesktopVibrator v(platform::DesktopVibrator::Controllers::None);
+    EXPECT_FALSE(v.HasVibrator());
+    v.Vibrate(20);
+    v.Vibrate({0, 15, 60, 15}, 0);
+    v.EngineVibrate();
+    v.Cancel();
+    if (!startedBefore) {
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    }
+    size_t headless = 0, cannot = 0;
+    for (auto& e : engine::Log::Captured()) {
+        headless += e.text == platform::DesktopVibrator::HeadlessLog;
+        cannot += e.text == platform::DesktopVibrator::CannotVibrateLog;
+    }
+    EXPECT_EQ(headless, 1u);
+    EXPECT_EQ(cannot, 0u);
+}
+
 }  // namespace
