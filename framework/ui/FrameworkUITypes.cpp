@@ -6,6 +6,7 @@
 #include "framework/ui/Panel.h"
 #include "framework/ui/ResizedGridLayoutGroup.h"
 #include "framework/ui/SafeAreaBounds.h"
+#include "framework/ui/ScreenFormatLayout.h"
 
 namespace zk {
 
@@ -15,6 +16,7 @@ void RegisterFrameworkUITypes() {
     engine::ComponentRegistry::Register<LongPressButton>();
     engine::ComponentRegistry::Register<ResizedGridLayoutGroup>();
     engine::ComponentRegistry::Register<Panel>();
+    engine::ComponentRegistry::Register<ScreenFormatLayout>();
 }
 
 }  // namespace zk

@@ -6,6 +6,9 @@
 #include "game/app/GameApp.h"
 #include "game/stage/Lawn.h"
 #include "game/rope/ManualRopeController.h"
+#include "game/screens/ClearOfEnemies.h"
+#include "game/screens/CoinCounter.h"
+#include "game/screens/DragTutorial.h"
 #include "game/screens/PauseMenu.h"
 #include "game/stage/PinMotion.h"
 #include "game/screens/PlayFeedback.h"
@@ -48,6 +51,10 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<PlayFeedback>();
     ComponentRegistry::Register<PlaySounds>();
     ComponentRegistry::Register<FPSMonitor>();
+    ComponentRegistry::Register<DragTrail>();
+    ComponentRegistry::Register<DragTutorial>();
+    ComponentRegistry::Register<CoinCounter>();
+    ComponentRegistry::Register<ClearOfEnemies>();
     ResultDisplay::RegisterButtonMethods();
     PauseMenu::RegisterButtonMethods();
     PlayerLooks::RegisterButtonMethods();

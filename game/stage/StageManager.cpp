@@ -23,6 +23,7 @@ void StageManager::Reflect(engine::TypeTable<StageManager>& t) {
     t.Field("stages", &StageManager::listStage);
     t.Field("levelLabel", &StageManager::levelLabel);
     t.Field("hintLabel", &StageManager::hintLabel);
+    t.Field("hintPlate", &StageManager::hintPlate);
 }
 
 std::string StageManager::LevelText(int level) { return "LEVEL " + std::to_string(level); }
@@ -117,17 +118,22 @@ void StageManager::BuildStage() {
     }
     run_ = built;
     if (levelLabel) levelLabel->text = LevelText(current);
-    if (hintLabel) hintLabel->text = built ? built->hint : std::string();
+    ShowHint(built ? built->hint : std::string());
     if (built) {
         const int level = current;
         outcome_ = built->OnOutcome.Connect(
             LifeToken(), [this, level](StageOutcome o, FailReason) {
                 // The hint is for play; once decided it would only sit under the result panel.
-                if (hintLabel) hintLabel->text.clear();
+                ShowHint({});
                 ReportOutcome(level, o);
             });
     }
     if (built) OnStageBuilt.Raise(*built);
+}
+
+void StageManager::ShowHint(const std::string& text) {
+    if (hintLabel) hintLabel->text = text;
+    if (hintPlate && hintPlate->activeSelf() == text.empty()) hintPlate->SetActive(!text.empty());
 }
 
 int ReportMissingStageObjects(const std::string& templateName, engine::GameObject& stageRoot) {

@@ -71,6 +71,7 @@ public:
     std::vector<engine::Template*> listStage;
     engine::Text* levelLabel = nullptr;
     engine::Text* hintLabel = nullptr;
+    engine::GameObject* hintPlate = nullptr;  // behind the hint: shown while there is one
 
     zk::StageScoreManager* stageScoreManager = nullptr;
     engine::WeakRef<engine::GameObject> stage;
@@ -81,6 +82,7 @@ private:
     void BuildStage();
     void DestroyStage();
     void ReportOutcome(int level, StageOutcome o);
+    void ShowHint(const std::string& text);
 
     engine::WeakRef<StageRun> run_;
     engine::Subscription outcome_;

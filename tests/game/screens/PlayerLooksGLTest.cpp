@@ -3,10 +3,12 @@
 // (rope_skin_<name>.png).
 #include <gtest/gtest.h>
 
+#include "engine/core/PlayerPrefs.h"
 #include "engine/render/Camera.h"
 #include "engine/rope/Rope.h"
 #include "framework/skins/SkinManager.h"
 #include "framework/user/UserDataManager.h"
+#include "game/screens/DragTutorial.h"
 #include "game/stage/StageManager.h"
 #include "tests/engine/render/GLFixture.h"
 #include "tests/game/GameTestSupport.h"
@@ -53,6 +55,8 @@ TEST_F(PlayerLooksGL, TheChosenRopeSkinIsWhatTheRopeShows) {
         const char* name;
         bool blue;
     };
+    // A player past the first stage's lesson: its hand would cover part of the rope.
+    engine::PlayerPrefs::SetInt(DragTutorial::TaughtKey, 1);
     ASSERT_TRUE(host->LoadScene(GameScene));
     host->RunFrames(2);
     zk::UserDataManager::Instance().IncrementGamePlayCount(3);  // the ocean rope unlocks

@@ -50,9 +50,10 @@ protected:
         }
         std::string scene = R"({"objects": [
             {"name": "StageManager", "components": [{"type": "StageManager", "stages": [)" + slots +
-                            R"(], "levelLabel": "Label", "hintLabel": "Hint"}]},
+                            R"(], "levelLabel": "Label", "hintLabel": "Hint", "hintPlate": "HintPlate"}]},
             {"name": "Label", "components": [{"type": "Text"}]},
             {"name": "Hint", "components": [{"type": "Text"}]},
+            {"name": "HintPlate", "active": false},
             {"name": "Result", "components": [{"type": "ResultDisplay", "stage": "StageManager",
                 "panel": "Result/Panel", "clearText": "Result/Panel/ClearText", "failText": "Result/Panel/FailText",
                 "nextButton": "Result/Panel/NextButton", "retryButton": "Result/Panel/RetryButton"}], "children": [
@@ -87,7 +88,11 @@ protected:
         Result()->TargetKnockedOut(*t);
     }
     std::string Label() const { return GameObject::Find("Label")->GetComponent<engine::Text>()->text; }
-    std::string Hint() const { return GameObject::Find("Hint")->GetComponent<engine::Text>()->text; }
+    // The hint's text, with "(plate)" after it while its plate shows.
+    std::string Hint() const {
+        std::string text = GameObject::Find("Hint")->GetComponent<engine::Text>()->text;
+        return manager->hintPlate && manager->hintPlate->activeSelf() ? text + " (plate)" : text;
+    }
     bool Shown(const char* n) const {
         auto* g = FindDescendant(display->transform(), n);
         return g && g->activeInHierarchy();
@@ -253,17 +258,32 @@ TEST_F(StageFlowTest, PanelShowsOnTheFortyFirstStepAfterTheOutcome) {
 // its place) and comes back with the rebuilt stage.
 TEST_F(StageFlowTest, HintShowsInPlayOnly) {
     LoadScene();
-    EXPECT_EQ(Hint(), "Hint 1");
+    EXPECT_EQ(Hint(), "Hint 1 (plate)");
     Result()->RopeTorn();
     Steps(1);
     EXPECT_EQ(Hint(), "");
     display->RetryOnClick();
-    EXPECT_EQ(Hint(), "Hint 1");
+    EXPECT_EQ(Hint(), "Hint 1 (plate)");
     KnockOut(Target());
     Steps(42);
     EXPECT_EQ(Hint(), "");
     display->NextOnClick();
-    EXPECT_EQ(Hint(), "Hint 2");
+    EXPECT_EQ(Hint(), "Hint 2 (plate)");
+}
+
+// A stage without a hint shows no empty plate.
+TEST_F(StageFlowTest, AStageWithoutAHintHasNoPlate) {
+    AddTemplate("TestStages/NoHint", R"({"name": "NoHint", "tag": "Stage", "components": [{"type": "StageRun"}],
+        "children": [{"name": "Rope Solver", "components": [{"type": "RopeManager"}],
+                      "children": [{"name": "Start"}, {"name": "End"}]},
+                     {"name": "Enemy", "tag": "Enemy", "components": [{"type": "TargetScaler"}]}]})");
+    LoadScene("TestStages/NoHint");
+    ASSERT_FALSE(Result()->decided());
+    ASSERT_NE(manager->hintPlate, nullptr);
+    EXPECT_EQ(Hint(), "");
+    display->NextOnClick();
+    Steps(1);
+    EXPECT_EQ(Hint(), "Hint 2 (plate)");
 }
 
 TEST_F(StageFlowTest, ClearShowsNextAndNextHidesThePanel) {
