@@ -10,7 +10,8 @@ namespace {
 std::optional<PointerSample>& Override() {
     return engine::ProcessInstance<std::optional<PointerSample>, PointerFeed>::Get();
 }
-// The live press: whether it began on the UI.
+// The live press: whether it began on the UI. Its own owner, so a process reset clears it
+// and the override alike (one owner keeps one instance).
 struct LivePress {
     bool held = false;
     bool onUi = false;
@@ -23,7 +24,7 @@ PointerSample PointerFeed::Current() {
     bool held = engine::Input::GetMouseButton(0);
     // A press that begins on the UI (a button, the skin screen) is the UI's: the rope does
     // not follow it until it is released.
-    auto& press = engine::ProcessInstance<LivePress, PointerFeed>::Get();
+    auto& press = engine::ProcessInstance<LivePress>::Get();
     if (held && !press.held) {
         engine::EventSystem* es = engine::EventSystem::current();
         press.onUi = es && es->IsPointerOverGameObject();

@@ -1,7 +1,9 @@
 #include "game/rope/RopeFixing.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/physics/Collider.h"
 #include "game/stage/PinMotion.h"
 #include "game/rope/RopeManager.h"
 #include "game/stage/StageRun.h"
@@ -24,10 +26,16 @@ void RopeFixing::Start() {
         rotTable = transform().parent()->parent();
 }
 
-void RopeFixing::OnTriggerEnter(engine::Collider& other) {
+void RopeFixing::OnTriggerEnter(engine::Collider& other) { Take(other.gameObject()); }
+
+bool RopeFixing::CanTake() const {
     StageRun* m = run.Get();
-    engine::GameObject& g = other.gameObject();
-    if (!m || m->isTying() || rotating != Idle || !IsRopeEnd(g)) return;
+    return m && !m->isTying() && rotating == Idle;
+}
+
+bool RopeFixing::Take(engine::GameObject& g) {
+    StageRun* m = run.Get();
+    if (!CanTake() || !IsRopeEnd(g)) return false;
     if (engine::Transform* p = transform().parent())
         if (PinMotion* motion = p->gameObject().GetComponent<PinMotion>()) motion->Stop();
     engine::Vec3 pin = transform().position();
@@ -40,6 +48,29 @@ void RopeFixing::OnTriggerEnter(engine::Collider& other) {
     } else {
         m->EndFixed(true);
     }
+    return true;
+}
+
+float RopeFixing::GroundDistance(engine::Vec3 p) const {
+    engine::Vec3 c = transform().position();
+    return engine::Vec2{p.x - c.x, p.z - c.z}.Length();
+}
+
+float RopeFixing::GroundDistance(engine::Vec3 a, engine::Vec3 b) const {
+    engine::Vec3 c = transform().position();
+    float dx = b.x - a.x, dz = b.z - a.z;
+    float len2 = dx * dx + dz * dz;
+    float t = len2 > 0 ? ((c.x - a.x) * dx + (c.z - a.z) * dz) / len2 : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return GroundDistance({a.x + dx * t, a.y, a.z + dz * t});
+}
+
+float RopeFixing::TouchRadius(const engine::GameObject& end) const {
+    auto radius = [](const engine::GameObject& g) {
+        auto* s = g.GetComponent<engine::SphereCollider>();
+        return s ? s->WorldGeometry().radius : 0.0f;
+    };
+    return radius(gameObject()) + radius(end);
 }
 
 float RopeFixing::RopeHeading(engine::Rope& rope) {

@@ -1,9 +1,11 @@
 #include "game/rope/RopeManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
 #include "game/rope/Blade.h"
+#include "game/rope/ManualRopeController.h"
 #include "game/stage/StageRun.h"
 #include "game/stage/TargetScaler.h"
 
@@ -20,6 +22,7 @@ void RopeManager::Start() {
         return;
     }
     ext = rope->GetComponent<engine::ExtrudedRopeRenderer>();
+    if (engine::Transform* end = rope->endAttachment()) drag_ = end->gameObject().GetComponent<ManualRopeController>();
     std::vector<engine::RopeCursor*> all = rope->gameObject().GetComponents<engine::RopeCursor>();
     cursors.assign(all.size(), nullptr);
     for (engine::RopeCursor* c : all) {
@@ -44,6 +47,17 @@ void RopeManager::ApplyAtEveryCursor(float d) {
     for (engine::RopeCursor* c : cursors) c->ChangeLength(rope->restLength() + d);
 }
 
+void RopeManager::ReelIn() {
+    engine::Transform* a = rope->startAttachment();
+    engine::Transform* b = rope->endAttachment();
+    if (!a || !b || cursors.empty()) return;
+    float rest = rope->restLength();
+    float target = std::max(initLength, engine::Distance(a->position(), b->position()));
+    if (rest <= target || rope->CalculateLength() >= rest * GrowStretchRatio) return;
+    float perCursor = std::min(ReelLengthPerStep, (rest - target) / static_cast<float>(cursors.size()));
+    ApplyAtEveryCursor(-perCursor);
+}
+
 void RopeManager::FixedUpdate() {
     if (!rope) return;
     if (pendingCut_ >= 0) {
@@ -63,6 +77,8 @@ void RopeManager::FixedUpdate() {
                     cursors[i]->ChangeLength(rope->restLength() - TightenLengthPerStep);
                 cursors[n - 1]->ChangeLength(rope->restLength() - TightenLengthPerStep);
             }
+        } else if (ManualRopeController* d = drag_.Get(); d && d->letGo()) {
+            ReelIn();
         } else {
             if (rope->CalculateLength() > rope->restLength() * GrowStretchRatio &&
                 rope->activeParticleCount() < MaxParticles)

@@ -1,6 +1,7 @@
 #pragma once
 // Owns the stage's rope: grows it while the end is dragged, gives length back when slack,
-// tightens it once the end is fixed at a pin, thins the drawn tube, counts rope contacts
+// reels the excess back in once the player has let go of the end (a flung rope would
+// otherwise writhe on, long and tangled), tightens it once the end is fixed at a pin, thins the drawn tube, counts rope contacts
 // on each target's bind detector and cuts the rope when a blade keeps touching it. It reads
 // the stage's state from its StageRun and reports the cut to it.
 #include <vector>
@@ -11,6 +12,7 @@
 
 namespace game {
 
+class ManualRopeController;
 class StageRun;
 class TargetScaler;
 
@@ -24,6 +26,9 @@ public:
     static constexpr float SlackStretchRatio = 1.1f;
     static constexpr float SlackMarginLength = 0.8f;
     static constexpr float ShrinkLengthPerStep = 0.1f;
+    // Let go of: at most this much at each cursor per step, down to the straight line
+    // between the rope's ends (never below its starting length), until it is taut.
+    static constexpr float ReelLengthPerStep = 0.02f;
     static constexpr float TightenMarginLength = 1.6f;
     static constexpr float TightenStretchRatio = 1.4f;
     static constexpr float TightenLengthPerStep = 0.12f;
@@ -69,8 +74,12 @@ private:
     int GetActorIndex(int particle) const;
     void TearRope(int index);
     void ApplyAtEveryCursor(float d);
+    void ReelIn();
 
     engine::WeakRef<StageRun> run_;
+    // The end's controller, if the player drags the end; otherwise the end is moved by
+    // something else and the rope follows the drag's rules throughout.
+    engine::WeakRef<ManualRopeController> drag_;
     engine::Subscription collisions_;
     int pendingCut_ = -1;
     bool tornWithoutRun_ = false;  // a rope used outside any stage

@@ -1,14 +1,16 @@
-// The drag, the swinging pin, the blinking sprite, the camera glide and the frame-rate text.
+// The drag, the pins it hands the end to, the swinging pin, the blinking sprite, the camera glide and the frame-rate text.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "game/stage/CameraController.h"
 #include "game/rope/ManualRopeController.h"
 #include "game/stage/PinMotion.h"
+#include "game/rope/RopeFixing.h"
 #include "game/rope/PointerFeed.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageRun.h"
@@ -94,6 +96,99 @@ TEST_F(InputTest, ReleaseAndFixedEndStopTheDragAndTheFirstFreeStepOnlyRecords) {
     Hold(1000, 100);
     Steps(1);
     EXPECT_NEAR(Pos().x, 0.5f, 1e-5f);
+}
+
+// Where the drag's controller hands the end to a pin: a step that jumped across the pin,
+// and an end let go of within reach of it. Pins at the end's height, 1080 px wide screen:
+// a pixel moves the end 0.005 across and 0.0065 forward.
+class PinReachTest : public InputTest {
+protected:
+    void Make(std::vector<Vec3> at) {
+        MakeEnd(1080);
+        end->AddComponent<engine::SphereCollider>()->SetRadius(0.12f);
+        for (Vec3 p : at) {
+            GameObject* pin = GameObject::Create("Pin", &run->transform());
+            pin->transform().SetPosition(p);
+            pins.push_back(pin->AddComponent<RopeFixing>());
+            auto* trigger = pin->AddComponent<engine::SphereCollider>();
+            trigger->SetRadius(0.45f);
+            trigger->SetTrigger(true);
+        }
+        Steps(1);
+        Hold(300, 400);
+        Steps(1);
+    }
+    // Drags the end (which started at x 0, z 0) to (x, z) in one step.
+    void DragTo(float x, float z) {
+        Hold(300 + x / 0.005f, 400 + z / 0.0065f);
+        Steps(1);
+    }
+    bool Snapped(int pin) const {
+        Vec3 p = pins.at(static_cast<size_t>(pin))->transform().position();
+        return std::fabs(Pos().x - p.x) < 1e-5f && std::fabs(Pos().z - p.z) < 1e-5f;
+    }
+    std::vector<RopeFixing*> pins;
+};
+
+struct SweepCase {
+    float side;  // how far beside the pin's centre the step passes
+    bool caught;
+};
+class PinSweepTest : public PinReachTest, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(PinSweepTest, AStepThatJumpsAcrossThePinIsCaughtWhereItPassedTouching) {
+    Make({{0, 14.8f, 3}});
+    const float side = GetParam().side;
+    DragTo(side, 2.2f);  // 0.8 short of the pin: out of its trigger
+    ASSERT_FALSE(run->isTying());
+    DragTo(side, 3.8f);  // 0.8 past it in the same step: its trigger never saw the end
+    EXPECT_EQ(run->isTying(), GetParam().caught) << side;
+    EXPECT_EQ(Snapped(0), GetParam().caught);
+    EXPECT_FLOAT_EQ(Pos().y, 14.8f);
+}
+
+// Touching is both spheres' radii, 0.45 + 0.12.
+INSTANTIATE_TEST_SUITE_P(Sides, PinSweepTest,
+                         ::testing::Values(SweepCase{0, true}, SweepCase{0.5f, true}, SweepCase{0.6f, false},
+                                           SweepCase{-0.3f, true}));
+
+struct ReleaseCase {
+    float x, z;  // where the end is let go of
+    int pin;     // which pin takes it, -1: none
+};
+class PinReleaseTest : public PinReachTest, public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(PinReleaseTest, AnEndLetGoOfWithinReachGoesToTheNearestPin) {
+    Make({{0, 14.8f, 3}, {2.1f, 14.8f, 3}});
+    const ReleaseCase& c = GetParam();
+    DragTo(c.x, c.z);
+    Steps(5);  // held there: only letting go hands it over
+    ASSERT_FALSE(run->isTying());
+    Release();
+    Steps(1);
+    EXPECT_EQ(run->isTying(), c.pin >= 0);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Snapped(i), i == c.pin) << "pin " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PinReleaseTest,
+                         ::testing::Values(ReleaseCase{0, 2.1f, 0}, ReleaseCase{0, 1.95f, 0}, ReleaseCase{0, 1.85f, -1},
+                                           ReleaseCase{1.2f, 3, 1}, ReleaseCase{1.0f, 3, 0},
+                                           ReleaseCase{-1.2f, 3, -1}));
+
+TEST_F(PinReachTest, NoPinTakesAnEndLetGoOfAfterTheRopeIsCut) {
+    Make({{0, 14.8f, 3}});
+    DragTo(0, 2.2f);
+    run->RopeTorn();
+    Release();
+    Steps(1);
+    EXPECT_FALSE(run->isTying());
+}
+
+TEST_F(InputTest, AProcessResetTakesTheOverrideAwayAfterTheLivePointerWasRead) {
+    PointerFeed::Current();  // the live pointer keeps its own state
+    Hold(10, 20);
+    engine::ResetProcessState();
+    EXPECT_FALSE(PointerFeed::HasOverride());
 }
 
 class PinMotionTest : public testing::GameTest {};
