@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/content/Resources.h"
 #include "engine/render/Texture.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -22,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         (void)t->GetPixel(t->width - 1, t->height - 1);
     }
+    // Decoded images are kept per file for the process; this one is never read again.
+    engine::Resources::ForgetFile(file.string());
+    std::filesystem::remove(file);
     fuzz::ResetProcessState();
     return 0;
 }

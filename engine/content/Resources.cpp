@@ -181,6 +181,11 @@ std::shared_ptr<const void> Resources::FromFileErased(const std::string& file, s
     return v;
 }
 
+void Resources::ForgetFile(const std::string& file) {
+    std::lock_guard<std::recursive_mutex> l(S().m);
+    std::erase_if(S().made, [&](const auto& e) { return e.first.first == file; });
+}
+
 void Resources::AddLoader(std::type_index t, std::string kind, Loader l) {
     std::lock_guard<std::recursive_mutex> lk(S().m);
     S().loaders[t] = {std::move(kind), std::move(l)};

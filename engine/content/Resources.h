@@ -39,6 +39,8 @@ public:
         return std::static_pointer_cast<const T>(
             FromFileErased(file, std::type_index(typeid(T)), [&]() -> std::shared_ptr<const void> { return make(); }));
     }
+    // Drops what FromFile kept for a file, for callers that read many files once each.
+    static void ForgetFile(const std::string& file);
 
     // Registers how an asset type is built from its JSON (reflected types need nothing more:
     // the default loader constructs T and reads its fields). Kind is the JSON's "type" value.
