@@ -8,26 +8,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "framework/user/UserDataManager.h"
+#include "game/screens/Easing.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageRun.h"
 #include "game/stage/TargetScaler.h"
 
 namespace game {
-
-namespace {
-
-float Smooth(float x) {
-    x = std::clamp(x, 0.0f, 1.0f);
-    return x * x * (3 - 2 * x);
-}
-
-// Rises past 1 and settles back: the pop of something that appears or lands.
-float Overshoot(float x) {
-    x = std::clamp(x, 0.0f, 1.0f);
-    return 1 + 0.25f * std::sin(x * 3.14159265f) * (1 - x * 0.5f);
-}
-
-}  // namespace
 
 void CoinCounter::Reflect(engine::TypeTable<CoinCounter>& t) {
     t.Field("stage", &CoinCounter::stage);
@@ -123,13 +109,13 @@ void CoinCounter::Update() {
     const float dt = engine::Time::deltaTime();
     if (flightTime_ >= 0) {
         flightTime_ += dt;
-        const float rise = 70.0f;
+        const float rise = 130.0f;  // canvas units above the heads, clear of the enemy
         const engine::Vec2 top{from_.x, from_.y + rise};
         engine::Vec2 at;
         float scale = 1;
         if (flightTime_ < popSeconds) {
             const float k = popSeconds > 0 ? flightTime_ / popSeconds : 1.0f;
-            at = {from_.x, from_.y + rise * Smooth(k * 2)};
+            at = {from_.x, from_.y + rise * EaseInOut(k * 2)};
             scale = std::min(k * 4, 1.0f) * Overshoot(k * 2);
         } else {
             const float k = flySeconds > 0 ? (flightTime_ - popSeconds) / flySeconds : 1.0f;

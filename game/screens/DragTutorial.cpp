@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/rope/RopeFixing.h"
+#include "game/screens/Easing.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageRun.h"
 #include "game/stage/TargetScaler.h"
@@ -51,10 +52,6 @@ std::vector<Vec3> EvenCurve(const std::vector<Vec3>& points, size_t count) {
     return out;
 }
 
-float Smooth(float x) {
-    x = std::clamp(x, 0.0f, 1.0f);
-    return x * x * (3 - 2 * x);
-}
 
 }  // namespace
 
@@ -135,18 +132,18 @@ DragTutorial::Pose DragTutorial::PoseAt(float t) const {
     Pose p;
     if (f < press) {
         p.at = samples_.front();
-        p.alpha = Smooth(f / (press * 0.5f));
-        p.scale = 1.2f - 0.2f * Smooth(f / press);
+        p.alpha = EaseInOut(f / (press * 0.5f));
+        p.scale = 1.2f - 0.2f * EaseInOut(f / press);
     } else if (f < drag) {
-        p.along = Smooth((f - press) / (drag - press));
+        p.along = EaseInOut((f - press) / (drag - press));
         const float at = p.along * static_cast<float>(samples_.size() - 1);
         const size_t i = std::min(static_cast<size_t>(at), samples_.size() - 2);
         p.at = samples_[i] + (samples_[i + 1] - samples_[i]) * (at - static_cast<float>(i));
     } else {
         p.at = samples_.back();
         p.along = 1;
-        p.scale = 1.0f + 0.2f * Smooth((f - drag) / (release - drag));
-        p.alpha = 1.0f - Smooth((f - release) / (1.0f - release));
+        p.scale = 1.0f + 0.2f * EaseInOut((f - drag) / (release - drag));
+        p.alpha = 1.0f - EaseInOut((f - release) / (1.0f - release));
     }
     return p;
 }
