@@ -10,6 +10,7 @@
 #include "game/screens/CoinCounter.h"
 #include "game/screens/DragTutorial.h"
 #include "game/screens/PauseMenu.h"
+#include "game/screens/SettingsScreen.h"
 #include "game/stage/PinMotion.h"
 #include "game/screens/PlayFeedback.h"
 #include "game/screens/PlaySounds.h"
@@ -46,6 +47,7 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<CameraController>();
     ComponentRegistry::Register<PinMotion>();
     ComponentRegistry::Register<PauseMenu>();
+    ComponentRegistry::Register<SettingsScreen>();
     ComponentRegistry::Register<Lawn>();
     ComponentRegistry::Register<SpriteFlasher>();
     ComponentRegistry::Register<PlayFeedback>();
@@ -57,6 +59,7 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<ClearOfEnemies>();
     ResultDisplay::RegisterButtonMethods();
     PauseMenu::RegisterButtonMethods();
+    SettingsScreen::RegisterButtonMethods();
     PlayerLooks::RegisterButtonMethods();
 }
 

@@ -18,6 +18,7 @@
 #include "framework/ads/AdManager.h"
 #include "framework/analytics/AnalyticsAdapter.h"
 #include "framework/consent/ConsentDialog.h"
+#include "framework/consent/ConsentEvents.h"
 #include "framework/consent/ConsentManager.h"
 #include "framework/startup/FrameworkTypes.h"
 #include "framework/startup/RuntimeInitializer.h"
@@ -25,6 +26,7 @@
 #include "framework/user/UserDataManager.h"
 #include "game/app/Replay.h"
 #include "game/screens/ResultDisplay.h"
+#include "game/screens/SettingsScreen.h"
 #include "game/stage/StageManager.h"
 #include "platform/ads/SimulatedMaxSdk.h"
 #include "platform/consent/ConsentPlugin.h"
@@ -170,6 +172,42 @@ TEST_F(LaunchFlowTest, FirstLaunchAsksThenStartsEverythingAndASecondLaunchDoesNo
     Launch(engine::LocalDate{2026, 1, 16, 9, 0, 0});
     EXPECT_EQ(zk::UserDataManager::Instance().GetTotalLoginDays(), 2);
     EXPECT_EQ(zk::UserDataManager::Instance().GetContinuousLoginDays(), 2);
+}
+
+// A refusal at the first launch, changed later from the settings screen: analytics is
+// activated once with false, then once with true, and only then do events reach a service.
+TEST_F(LaunchFlowTest, DeclineThenPrivacyChoicesFromTheSettingsScreenAndAccept) {
+    std::vector<bool> activated;
+    auto heard = zk::ConsentEvents::Get().decided.Connect([&](bool allowed) { activated.push_back(allowed); });
+    auto& consent = zk::ConsentManager::Instance();
+    zk::ConsentDialog* dialog = consent.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    host->Click(engine::testing::ScreenCentreOf(&dialog->DeclineButton()->gameObject()));
+    ASSERT_TRUE(PumpUntil([&] { return zk::AdManager::Instance().IsInitedAdUnits(); })) << "ads run without consent";
+    EXPECT_EQ(activated, (std::vector<bool>{false}));
+
+    auto* screen = engine::GameObject::FindObjectOfType<SettingsScreen>();
+    ASSERT_NE(screen, nullptr);
+    host->Click(engine::testing::ScreenCentreOf(FindDescendant(*screen->transform().root(), "SettingsButton")));
+    ASSERT_TRUE(screen->isOpen());
+    ASSERT_TRUE(screen->privacyButton->activeInHierarchy()) << "Germany offers privacy choices";
+    host->Click(engine::testing::ScreenCentreOf(screen->privacyButton));
+    dialog = consent.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    Pump();
+    ASSERT_TRUE(dialog->dialog->gameObject().activeInHierarchy()) << "the question is asked again";
+    EXPECT_EQ(Jsonl("engine").find("CustomEvent"), std::string::npos) << "nothing sent after the refusal";
+    host->Click(engine::testing::ScreenCentreOf(&dialog->AcceptButton()->gameObject()));
+    Pump();
+    EXPECT_EQ(activated, (std::vector<bool>{false, true})) << "activated once more, with true";
+    EXPECT_TRUE(engine::GameObject::FindObjectsOfType<zk::ConsentDialog>(true).empty());
+
+    std::string error;
+    auto replay = LoadReplayFile(testing::ReplayDir() / "stage01.json", &error);
+    ASSERT_TRUE(replay) << error;
+    ASSERT_EQ(PlayReplayHeadless(*host, *replay, 1).state, 1);
+    EXPECT_NE(Jsonl("engine").find("CustomEvent"), std::string::npos) << "events reach the services now";
+    EXPECT_EQ(activated.size(), 2u);
 }
 
 }  // namespace
