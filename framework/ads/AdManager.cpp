@@ -82,13 +82,12 @@ void AdManager::Init() {
     }
 }
 
-// The desktop player has no phone records: a development build shows the dummy overlay,
-// and a release build runs the Android record against the MAX SDK's desktop stand-in.
+// The dummy overlay only in the editor or in a development build that chooses the dummy
+// type; otherwise a desktop player runs the Android record against the MAX SDK's desktop
+// stand-in, whose creatives are test ones.
 bool AdManager::ShouldUseDummyInterstitialAds() const {
     if (engine::Application::isEditor()) return true;
-    if (!engine::Application::isDevelopmentBuild()) return false;
-    return mediationType == AdMediationType::Dummy ||
-           engine::Application::platform() == engine::RuntimePlatform::LinuxPlayer;
+    return engine::Application::isDevelopmentBuild() && mediationType == AdMediationType::Dummy;
 }
 
 engine::RuntimePlatform AdManager::RecordPlatform() {

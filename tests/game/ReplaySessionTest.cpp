@@ -1,5 +1,5 @@
 // Sessions of replays: several committed replays in one scene, each on its own level, moving
-// on through the result panel, the dummy interstitial and the rating prompt by pressing them.
+// on through the result panel, the test interstitial and the rating prompt by pressing them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include "framework/startup/RuntimeInitializer.h"
 #include "framework/rating/RateManager.h"
 #include "game/app/ReplaySession.h"
+#include "platform/ads/DesktopMaxSdk.h"
 #include "platform/consent/ConsentPlugin.h"
 #include "game/stage/StageManager.h"
 #include "tests/game/GameTestSupport.h"
@@ -28,10 +29,11 @@ class ReplaySessionTest : public testing::GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        // Ads as shipped in a development build on the desktop: "next" shows the dummy
-        // interstitial.
+        // Ads as shipped in a development build on the desktop: "next" shows the MAX
+        // stand-in's test interstitial, closed by its own close button.
         engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
         engine::Application::SetDevelopmentBuild(true);
+        platform::DesktopMaxSdk::Install(platform::DesktopMaxSdk::Mode::Fill);
         std::ifstream shipped(engine::Resources::FileFor("Settings/AdManager"));
         engine::Resources::SetOverride("Settings/AdManager", std::string(std::istreambuf_iterator<char>(shipped), {}));
         platform::DeviceRegion::SetOverride("JP");  // consent is not asked: ads start
@@ -100,7 +102,7 @@ TEST_F(ReplaySessionTest, EachReplayPlaysOnItsOwnLevelThroughPanelAdsAndPrompt) 
         EXPECT_EQ(lines[i].outcome, w.outcome);
         EXPECT_EQ(lines[i].replay, w.replay);
     }
-    // Next after the clears went through the dummy interstitial (at most one in 10 s, so at
+    // Next after the clears went through the test interstitial (at most one in 10 s, so at
     // least once) and stored the level it built; the rating prompt came and was put off.
     EXPECT_TRUE(engine::Log::Contains("AnalyticsEvent:ad_interstitial_end")) << "no interstitial was closed";
     EXPECT_EQ(engine::PlayerPrefs::GetInt(StageManager::LevelKey), 5);  // the last level Next built

@@ -487,7 +487,9 @@ TEST_F(AdsTest, TheRecordIsChosenByBuildModePlatformAndType) {
         {"release Dummy type matches nothing", P::Android, false, "1", -1, "UnexpectedAdMediaiton", "unexpected"},
         {"unknown type code", P::Android, false, "1", 7, "UnexpectedAdMediaiton", "unexpected"},
         {"desktop release takes the Android record", P::LinuxPlayer, false, "1", 10, "ApplovinAdMediation", "max-inter"},
-        {"desktop development shows the dummy", P::LinuxPlayer, true, "1", 10, "DummyAdMediation", ""},
+        {"desktop development runs the MAX stand-in", P::LinuxPlayer, true, "1", 10, "ApplovinAdMediation", "max-inter"},
+        {"desktop development demo takes the test ids", P::LinuxPlayer, true, "0", 10, "ApplovinAdMediation", "b2c3d4e5f6071829"},
+        {"desktop development Dummy type", P::LinuxPlayer, true, "1", -1, "DummyAdMediation", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
