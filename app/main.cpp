@@ -65,7 +65,7 @@ const char* kHelp =
     "  --audio-out FILE    also write the sound as played to FILE (WAV, 16-bit PCM, 48 kHz stereo)\n"
     "  --mute              play no sound (a file given with --audio-out holds the silence)\n"
     "  --scene PATH        start in another scene (resource path, default %s)\n"
-    "  --ads MODE          release builds: the desktop ad stand-in fills, fails, is slow (8 s) or\n"
+    "  --ads MODE          the desktop ad stand-in fills, fails, is slow (8 s) or\n"
     "                      never answers loads: fill|fail|slow|never (default fill)\n"
     "  --region XX         the device's country code (default: from LC_ALL, LC_MESSAGES or LANG)\n"
     "  --remote-config-url URL  fetch remote configuration from URL (https only; default: the\n"
