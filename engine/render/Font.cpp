@@ -179,10 +179,30 @@ const FontAtlas& Font::Atlas(int pixelSize) {
 }
 
 float Font::MeasureLine(const std::string& utf8, int pixelSize) {
-    const FontAtlas& a = Atlas(pixelSize);
+    pixelSize = std::clamp(pixelSize, 1, 256);
     float w = 0;
-    for (int cp : DecodeUtf8(utf8))
-        if (const auto* g = a.Find(cp)) w += g->advance;
+    auto it = atlases_.find(pixelSize);
+    if (it != atlases_.end() || !info_) {
+        const FontAtlas& a = Atlas(pixelSize);
+        for (int cp : DecodeUtf8(utf8))
+            if (const auto* g = a.Find(cp)) w += g->advance;
+        return w;
+    }
+    // Only the advances are needed, and they come from the font's metrics: no atlas is
+    // rendered for text that is measured but not drawn (a headless run lays out captions
+    // around the enemies every frame). The same glyphs and the same products the atlas keeps.
+    const float scale = stbtt_ScaleForPixelHeight(&info_->info, static_cast<float>(pixelSize));
+    const int replacement = stbtt_FindGlyphIndex(&info_->info, 0xFFFD);
+    for (int cp : DecodeUtf8(utf8)) {
+        const bool kept = std::any_of(std::begin(kRanges), std::end(kRanges),
+                                      [cp](const std::pair<int, int>& r) { return cp >= r.first && cp <= r.second; });
+        int glyph = kept ? stbtt_FindGlyphIndex(&info_->info, cp) : 0;
+        if (!glyph) glyph = replacement;  // as FontAtlas::Find stands in for what it lacks
+        if (!glyph) continue;
+        int advance = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&info_->info, glyph, &advance, &lsb);
+        w += scale * static_cast<float>(advance);
+    }
     return w;
 }
 

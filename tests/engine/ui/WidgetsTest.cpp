@@ -201,6 +201,25 @@ TEST_F(UITest, TextWrapsAndAligns) {
     EXPECT_EQ(DecodeUtf8("\xc3\xa9"), (std::vector<int>{0xE9}));
 }
 
+// A line is measured from the font's metrics before any atlas of its size exists, and from
+// the atlas after: both give the same width, glyphs outside the atlas's ranges or missing
+// from the font counting nothing either way.
+TEST_F(UITest, MeasuringALineNeedsNoAtlasAndAgreesWithIt) {
+    ASSERT_NE(Font::Default(), nullptr);
+    const char* lines[] = {"", "Drag the rope right round the enemy", "Caf\xc3\xa9 \xc2\xabna\xc3\xafve\xc2\xbb \xe2\x80\x93 +10 coins\xe2\x80\xa6",
+                           "\xe2\x98\x85\xe2\x9c\x93\xe2\x86\x92", "\xe6\xbc\xa2 and \xf0\x9f\x98\x80", "a\tb", "x\xff"};
+    for (int px : {1, 9, 14, 33, 64, 150}) {
+        auto fresh = Font::LoadFile(Font::Default()->file());
+        ASSERT_NE(fresh, nullptr);
+        std::vector<float> before;
+        for (const char* l : lines) before.push_back(fresh->MeasureLine(l, px));
+        fresh->Atlas(px);
+        for (size_t i = 0; i < std::size(lines); ++i)
+            EXPECT_EQ(before[i], fresh->MeasureLine(lines[i], px)) << px << " px: " << lines[i];
+        EXPECT_GT(before[1], 0.0f);
+    }
+}
+
 TEST_F(UITest, MissingFontOrSpriteIsNamedAndTheScreenStillOpens) {
     Resources::SetOverride("Screens/Broken", R"({"name": "Canvas",
       "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
