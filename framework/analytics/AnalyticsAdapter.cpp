@@ -97,6 +97,8 @@ void AnalyticsManager::Activate(bool active) {
             services.InitFirebaseAnalytics(active);
         else if (dynamic_cast<FacebookAnalyticsAdapter*>(a.get()))
             services.InitFacebookAnalytics();
+        else if (dynamic_cast<EngineAnalyticsAdapter*>(a.get()))
+            services.InitEngineAnalytics(active);
         else if (dynamic_cast<LogAnalyticsAdapter*>(a.get()))
             engine::Log::Info("Initizalize AnalyticsServices.");
     }
@@ -123,18 +125,43 @@ bool AnalyticsManager::SendEventCore(const IEventKey& key, const Parameters& par
     return SendToAdapters(key, parameters, gate == Gate::Refused);
 }
 
+namespace {
+// One adapter; one that throws is logged and counts as not sent.
+bool SendToAdapter(AnalyticsAdapter& a, const IEventKey& key, const Parameters& parameters) {
+    try {
+        return a.SendEventCore(key, parameters);
+    } catch (const std::exception& e) {
+        engine::Log::WarningF("Fail to send event:{0} @ {1}", key.EventName(), a.TypeName());
+        engine::Log::Warning(e.what());
+    } catch (...) {
+        engine::Log::WarningF("Fail to send event:{0} @ {1}", key.EventName(), a.TypeName());
+    }
+    return false;
+}
+}  // namespace
+
+void AnalyticsManager::SendWaitingEvents() {
+    if (AnalyticsServices::Instance().IsFacebookAnalyticsIniting()) return;
+    auto events = std::move(waiting);
+    waiting.clear();
+    if (gate != Gate::Open) return;  // consent was withdrawn meanwhile
+    for (auto& [key, parameters] : events)
+        for (auto& a : adapters)
+            if (dynamic_cast<FacebookAnalyticsAdapter*>(a.get())) SendToAdapter(*a, *key, parameters);
+}
+
 bool AnalyticsManager::SendToAdapters(const IEventKey& key, const Parameters& parameters, bool logOnly) {
     bool any = false;
+    const bool facebookWaits = !logOnly && AnalyticsServices::Instance().IsFacebookAnalyticsIniting();
     for (auto& a : adapters) {
         if (logOnly && !dynamic_cast<LogAnalyticsAdapter*>(a.get())) continue;
-        try {
-            any = a->SendEventCore(key, parameters) || any;
-        } catch (const std::exception& e) {
-            engine::Log::WarningF("Fail to send event:{0} @ {1}", key.EventName(), a->TypeName());
-            engine::Log::Warning(e.what());
-        } catch (...) {
-            engine::Log::WarningF("Fail to send event:{0} @ {1}", key.EventName(), a->TypeName());
+        if (facebookWaits && dynamic_cast<FacebookAnalyticsAdapter*>(a.get())) {
+            if (waiting.size() >= HeldCapacity) waiting.erase(waiting.begin());
+            waiting.emplace_back(&key, parameters);
+            any = true;
+            continue;
         }
+        any = SendToAdapter(*a, key, parameters) || any;
     }
     if (any) {
         std::lock_guard<std::mutex> lock(recentMutex);

@@ -146,6 +146,10 @@ public:
     void HoldUntilActivated();
     static constexpr size_t HeldCapacity = 256;
     size_t HeldCount() const { return held.size(); }
+    // Events for a service whose SDK has been started but has not answered yet (Facebook's
+    // Init) wait for it, at most HeldCapacity of them; its answer sends them.
+    size_t WaitingCount() const { return waiting.size(); }
+    void SendWaitingEvents();
     // Activates on the consent flow's decision. Subscribes once per process state.
     static void FollowConsent();
     // Every adapter in order; one that throws is logged and skipped.
@@ -166,6 +170,7 @@ private:
     Gate gate = Gate::Open;
     // Keys are the program's own constants, which outlive the manager.
     std::vector<std::pair<const IEventKey*, Parameters>> held;
+    std::vector<std::pair<const IEventKey*, Parameters>> waiting;
     mutable std::mutex recentMutex;
     std::deque<std::string> recent;
 };

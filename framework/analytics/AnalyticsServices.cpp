@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProcessInstance.h"
 #include "engine/core/Time.h"
+#include "framework/analytics/AnalyticsAdapter.h"
 #include "framework/core/ApplicationStatusDetector.h"
 #include "framework/core/MainThreadActionContainer.h"
 #include "framework/storage/BuildSettings.h"
@@ -95,14 +96,32 @@ bool AnalyticsServices::IsFacebookAnalyticsInited() const {
     return platform::AnalyticsSdks::Facebook().IsInitialized();
 }
 
+bool AnalyticsServices::IsFacebookAnalyticsIniting() const {
+    return facebookInitCalled && !platform::AnalyticsSdks::Facebook().IsInitialized();
+}
+
 void AnalyticsServices::InitFacebookAnalytics() {
     auto& fb = platform::AnalyticsSdks::Facebook();
-    if (!IsValid() || fb.IsInitialized()) return;
+    if (!IsValid() || fb.IsInitialized() || facebookInitCalled) return;
+    facebookInitCalled = true;
     fb.Init([] {
-        // The SDK may answer on its own thread; activation happens on the main thread.
-        MainThreadActionContainer::AddActionOnUpdate(
-            [] { platform::AnalyticsSdks::Facebook().ActivateApp(); });
+        // The SDK may answer on its own thread; activation, and the events that waited for
+        // the answer, go on the main thread.
+        MainThreadActionContainer::AddActionOnUpdate([] {
+            platform::AnalyticsSdks::Facebook().ActivateApp();
+            if (auto* m = AnalyticsManager::FindInstance()) m->SendWaitingEvents();
+        });
     });
+}
+
+void AnalyticsServices::InitEngineAnalytics(bool active) {
+    if (active == engineCollecting) return;
+    engineCollecting = active;
+    auto& sdk = platform::AnalyticsSdks::EngineAnalytics();
+    if (active)
+        sdk.StartDataCollection();
+    else
+        sdk.StopDataCollection();
 }
 
 void AnalyticsServices::SetDeeplink() {

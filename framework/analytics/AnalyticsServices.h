@@ -1,5 +1,6 @@
 #pragma once
-// Starts the analytics and attribution SDKs (Tenjin, Firebase Analytics, Facebook), keeps
+// Starts the analytics and attribution SDKs (Tenjin, Firebase Analytics, Facebook, the
+// engine's analytics), keeps
 // whether each has started, hands them the user id, and on an install's first session
 // copies Tenjin's attribution answer into Firebase user properties.
 #include <atomic>
@@ -30,6 +31,8 @@ public:
     void InitTenjin(bool active);
     void InitFirebaseAnalytics(bool active);
     void InitFacebookAnalytics();
+    // Starts the engine's data collection with consent, stops it when consent is withdrawn.
+    void InitEngineAnalytics(bool active);
     void SetDeeplink();
     // Tenjin's answer; also reachable directly for tests and replays.
     void DeferredDeeplinkCallback(const std::map<std::string, std::string>& data);
@@ -45,6 +48,8 @@ public:
     bool IsFirebaseAnalyticsInited() const { return isFirebaseAnalyticsInited.load(); }
     bool IsFirebaseAnalyticsIniting() const { return isFirebaseAnalyticsIniting.load(); }
     bool IsFacebookAnalyticsInited() const;
+    // Init was called and the SDK has not answered yet: its events wait for the answer.
+    bool IsFacebookAnalyticsIniting() const;
     bool IsInited() const { return IsTenjinInited() && IsFirebaseAnalyticsInited(); }
     bool IsValid() const { return IsValidFacebookAnalyticsSettings(); }
     bool IsValidFacebookAnalyticsSettings() const;
@@ -57,6 +62,8 @@ private:
     // The answer each service was started or last switched with.
     bool tenjinActive = false;
     bool firebaseActive = false;
+    bool engineCollecting = false;
+    bool facebookInitCalled = false;
     // The dependency check may finish on the SDK's thread.
     std::atomic<bool> isFirebaseAnalyticsIniting{false};
     std::atomic<bool> isFirebaseAnalyticsInited{false};

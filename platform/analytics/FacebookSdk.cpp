@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/content/Resources.h"
+#include "engine/core/Log.h"
 
 namespace platform {
 
@@ -35,6 +36,10 @@ bool SimulatedFacebookSdk::CompleteInit() {
 }
 
 void SimulatedFacebookSdk::ActivateApp() {
+    if (!initialized_) {
+        engine::Log::Warning("Facebook SDK: ActivateApp refused, Init has not completed");
+        return;
+    }
     AnalyticsCall c;
     c.service = "facebook";
     c.operation = "ActivateApp";
@@ -44,6 +49,10 @@ void SimulatedFacebookSdk::ActivateApp() {
 void SimulatedFacebookSdk::LogAppEvent(
     const std::string& name, std::optional<float> valueToSum,
     const std::optional<std::map<std::string, AnalyticsValue>>& parameters) {
+    if (!initialized_) {
+        engine::Log::Warning("Facebook SDK: event " + name + " refused, Init has not completed");
+        return;
+    }
     if (throwOnLogAppEvent) throw std::runtime_error("simulated Facebook failure");
     AnalyticsCall c;
     c.service = "facebook";

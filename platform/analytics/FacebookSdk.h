@@ -29,7 +29,8 @@ public:
 
 // Records every call to a sink. The app ids come from the constructor; the desktop build
 // reads them from the settings asset "Settings/FacebookSettings" ({"appIds": [...]}).
-// As a simulation, initialisation can be held back (deferInit) and completed later.
+// As a simulation, initialisation can be held back (deferInit) and completed later. As the
+// real SDK does, app activation and events before initialisation has completed are refused.
 class SimulatedFacebookSdk final : public IFacebookSdk {
 public:
     SimulatedFacebookSdk(std::shared_ptr<AnalyticsSink> sink, std::vector<std::string> appIds)

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/core/Log.h"
+
 namespace platform {
 
 ITenjinClient& SimulatedTenjin::GetInstance(const std::string& apiKey) {
@@ -20,14 +22,25 @@ void SimulatedTenjin::Simple(const char* op, std::string name) {
 
 void SimulatedTenjin::OptIn() { Simple("OptIn"); }
 void SimulatedTenjin::OptOut() { Simple("OptOut"); }
-void SimulatedTenjin::Connect() { Simple("Connect"); }
+void SimulatedTenjin::Connect() {
+    connected_ = true;
+    Simple("Connect");
+}
+
+bool SimulatedTenjin::Refused(const std::string& name) const {
+    if (connected_) return false;
+    engine::Log::Warning("Tenjin: event " + name + " refused, Connect has not been called");
+    return true;
+}
 
 void SimulatedTenjin::SendEvent(const std::string& name) {
+    if (Refused(name)) return;
     if (throwOnSendEvent) throw std::runtime_error("simulated Tenjin failure");
     Simple("SendEvent", name);
 }
 
 void SimulatedTenjin::SendEvent(const std::string& name, const std::string& value) {
+    if (Refused(name)) return;
     if (throwOnSendEvent) throw std::runtime_error("simulated Tenjin failure");
     AnalyticsCall c;
     c.service = "tenjin";

@@ -28,8 +28,9 @@ public:
     virtual ITenjinClient& GetInstance(const std::string& apiKey) = 0;
 };
 
-// Records every call to a sink (the API key itself is never recorded). As a simulation the
-// deep-link answer is configurable and can be held back until AnswerDeeplink().
+// Records every call to a sink (the API key itself is never recorded). As the real SDK does,
+// events before Connect are refused. As a simulation the deep-link answer is configurable and
+// can be held back until AnswerDeeplink().
 class SimulatedTenjin final : public ITenjin, public ITenjinClient {
 public:
     explicit SimulatedTenjin(std::shared_ptr<AnalyticsSink> sink) : sink_(std::move(sink)) {}
@@ -50,6 +51,8 @@ public:
 
 private:
     void Simple(const char* op, std::string name = {});
+    bool Refused(const std::string& name) const;
+    bool connected_ = false;
     std::shared_ptr<AnalyticsSink> sink_;
     std::function<void(std::map<std::string, std::string>)> pending_;
     std::string apiKey_;

@@ -88,6 +88,49 @@ TEST_F(DispatchTest, EventsWaitForTheConsentAnswer) {
     }
 }
 
+// Facebook's Init answers later on a phone: events for it wait for the answer instead of
+// being refused, and go in order once it comes; the other services get them at once.
+TEST_F(DispatchTest, EventsForAServiceStillStartingWaitForIt) {
+    EnsureHosts();
+    struct Case {
+        bool withdrawn;  // consent withdrawn before the SDK answers
+        size_t facebookGets;
+    };
+    for (const Case& c : {Case{false, 2}, Case{true, 0}}) {
+        SCOPED_TRACE(c.withdrawn ? "withdrawn" : "kept");
+        engine::ResetRegistry::ResetAll();
+        sims = std::make_unique<platform::SimulatedAnalytics>();
+        sims->facebook->deferInit = true;
+        engine::Application::SetDevelopmentBuild(false);
+        EnsureHosts();
+        auto& m = zk::AnalyticsManager::Instance();
+        m.HoldUntilActivated();
+        m.SendEvent(K::StartStageKey(), "Normal:000001");
+        m.Activate(true);
+        m.SendEvent(K::StartStageKey(), "Normal:000002");
+        EXPECT_EQ(Calls("engine", "CustomEvent").size(), 2u);
+        EXPECT_TRUE(Calls("facebook", "LogAppEvent").empty());
+        EXPECT_EQ(m.WaitingCount(), 2u);
+        EXPECT_FALSE(engine::Log::Contains("Facebook SDK: event")) << "nothing was refused";
+        if (c.withdrawn) m.Activate(false);
+        sims->facebook->CompleteInit();
+        host->RunFrame();  // the answer is handed to the main thread
+        auto fb = Calls("facebook", "LogAppEvent");
+        ASSERT_EQ(fb.size(), c.facebookGets);
+        if (!fb.empty()) {
+            EXPECT_EQ(std::get<std::string>(*fb[0].Param("fb_level")), "Normal:000001");
+            EXPECT_EQ(std::get<std::string>(*fb[1].Param("fb_level")), "Normal:000002");
+        }
+        EXPECT_EQ(m.WaitingCount(), 0u);
+        EXPECT_EQ(Calls("facebook", "ActivateApp").size(), 1u);
+        sims->sink->Clear();
+        if (!c.withdrawn) {
+            m.SendEvent(K::StartStageKey(), "Normal:000003");
+            EXPECT_EQ(Calls("facebook", "LogAppEvent").size(), 1u) << "straight through now";
+        }
+    }
+}
+
 TEST_F(DispatchTest, HeldEventsAreBounded) {
     engine::Application::SetDevelopmentBuild(false);
     auto& m = zk::AnalyticsManager::Instance();
@@ -299,6 +342,7 @@ TEST_F(DispatchTest, TenjinSendsTheMainParameterAsText) {
     zk::EventKey<std::string, int32_t> key("level_up", "who", "level");
     key.SetMainParamIndex(1);
     zk::TenjinAdapter t(std::vector<const zk::IEventKey*>{&key});
+    sims->tenjin->Connect();  // Tenjin takes events once connected
     EXPECT_TRUE(t.SendEvent(key, "me", 12));
     EXPECT_FALSE(t.SendEvent(K::StartStageKey(), "x"));
     auto calls = Calls("tenjin", "SendEvent");
@@ -314,6 +358,7 @@ TEST_F(DispatchTest, DesktopServicesWriteJsonLines) {
     engine::Application::SetDevelopmentBuild(false);
     auto& m = zk::AnalyticsManager::Instance();
     zk::AnalyticsServices::Instance().InitFirebaseAnalytics(true);
+    zk::AnalyticsServices::Instance().InitEngineAnalytics(true);
     m.SendEvent(K::EndStageKey(), "Normal:000004", true);
     auto text = engine::ReadFile(dataDir / "analytics" / "firebase.jsonl");
     ASSERT_TRUE(text);
