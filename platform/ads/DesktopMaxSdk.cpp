@@ -1,11 +1,13 @@
 #include "platform/ads/DesktopMaxSdk.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/PersistentCall.h"
 #include "engine/ui/RectTransform.h"
 
@@ -91,6 +93,18 @@ void MaxTestAdsOverlay::Update() {
             r->anchorMax = {1, edge};
             r->pivot = {0.5f, top ? 1.0f : 0.0f};
             r->anchoredPosition = {0, 0};
+            // A phone's banner: 50 points tall upright, 32 on its side, the strip the banner
+            // background keeps free (the template's reference size filled a quarter of a
+            // landscape screen).
+            const float dpi = engine::Screen::dpi();
+            const float density = dpi > 0 ? dpi / 160.0f : 1.0f;
+            const bool portrait = engine::Screen::width() <= engine::Screen::height();
+            const auto* canvas = gameObject().GetComponent<engine::Canvas>();
+            const float scale = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
+            const float units = (portrait ? 50.0f : 32.0f) * density / scale;
+            r->sizeDelta = {0, units};
+            if (auto* label = banner->GetComponentInChildren<engine::Text>())
+                label->fontSize = std::max(1, static_cast<int>(std::lround(units * 0.42f)));
         }
     }
     if (countdown && s && v.screen == SimulatedMaxSdk::Screen::Rewarded) {
