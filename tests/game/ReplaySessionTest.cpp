@@ -34,6 +34,13 @@ protected:
         engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
         engine::Application::SetDevelopmentBuild(true);
         platform::DesktopMaxSdk::Install(platform::DesktopMaxSdk::Mode::Fill);
+        // Its loads answer at once: a session here takes less real time than the half
+        // second the game's stand-in waits.
+        auto max = std::make_shared<platform::DesktopMaxSdk>(platform::DesktopMaxSdk::Mode::Fill);
+        auto script = max->GetScript();
+        script.loadDelay = 0;
+        max->SetScript(script);
+        platform::AdsSdks::SetMax(max);
         std::ifstream shipped(engine::Resources::FileFor("Settings/AdManager"));
         engine::Resources::SetOverride("Settings/AdManager", std::string(std::istreambuf_iterator<char>(shipped), {}));
         platform::DeviceRegion::SetOverride("JP");  // consent is not asked: ads start
