@@ -49,5 +49,5 @@ function(zk_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock zk_warnings)
   target_compile_definitions(${name} PRIVATE ZK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZK_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content")
+    PROPERTIES ENVIRONMENT "ZK_CONTENT_DIR=${ZK_CONTENT_PATH}")
 endfunction()

@@ -33,7 +33,8 @@ FileStamp StampOf(const struct stat& st) {
 }
 struct State {
     std::recursive_mutex m;
-    std::optional<fs::path> root;
+    std::optional<std::vector<fs::path>> roots;  // searched in order; unset: from $ZK_CONTENT_DIR
+    bool warnedNoRoot = false;
     std::unordered_map<std::string, std::unique_ptr<Asset>> cache;  // key: path + "|" + kind
     std::unordered_map<std::string, bool> missing;
     std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>> loaders;
@@ -74,21 +75,43 @@ const std::optional<std::string>* OverrideOf(const std::string& path) {
 }
 }  // namespace
 
-fs::path Resources::ContentRoot() {
+std::vector<fs::path> Resources::ContentRoots() {
     auto& s = S();
     std::lock_guard<std::recursive_mutex> l(s.m);
-    if (!s.root) {
-        const char* env = std::getenv("ZK_CONTENT_DIR");
-        s.root = (env && *env) ? fs::path(env) : fs::path(ZK_DEFAULT_CONTENT_DIR);
+    if (!s.roots) {
+        std::vector<fs::path> roots;
+        if (const char* env = std::getenv("ZK_CONTENT_DIR")) {
+            std::string list = env;
+            for (size_t i = 0; i <= list.size();) {
+                size_t j = list.find(':', i);
+                if (j == std::string::npos) j = list.size();
+                if (j > i) roots.emplace_back(list.substr(i, j - i));
+                i = j + 1;
+            }
+        }
+        s.roots = std::move(roots);
     }
-    return *s.root;
+    if (s.roots->empty() && !s.warnedNoRoot) {
+        s.warnedNoRoot = true;
+        Log::Error("No content folder is set: the program sets one (Resources::SetContentRoots), or "
+                   "ZK_CONTENT_DIR names it; no content can be read");
+    }
+    return *s.roots;
 }
 
-void Resources::SetContentRoot(fs::path root) {
+fs::path Resources::ContentRoot() {
+    std::vector<fs::path> roots = ContentRoots();
+    return roots.empty() ? fs::path() : roots.front();
+}
+
+void Resources::SetContentRoots(std::vector<fs::path> roots) {
     std::lock_guard<std::recursive_mutex> l(S().m);
-    S().root = std::move(root);
+    S().roots = std::move(roots);
+    S().warnedNoRoot = false;
     UnloadAll();
 }
+
+void Resources::SetContentRoot(fs::path root) { SetContentRoots({std::move(root)}); }
 
 void Resources::SetOverride(const std::string& path, std::optional<std::string> text) {
     std::lock_guard<std::recursive_mutex> l(S().m);
@@ -114,7 +137,17 @@ static bool SafePath(const std::string& path) {
 }
 
 fs::path Resources::FileFor(const std::string& path, const std::string& ext) {
-    return ContentRoot() / "Resources" / (path + ext);
+    std::vector<fs::path> roots = ContentRoots();
+    if (roots.empty()) return {};
+    // The first folder that has the file: a game's content lies over the framework's.
+    if (roots.size() > 1) {
+        std::error_code ec;
+        for (const fs::path& r : roots) {
+            fs::path f = r / "Resources" / (path + ext);
+            if (fs::exists(f, ec)) return f;
+        }
+    }
+    return roots.front() / "Resources" / (path + ext);
 }
 
 bool Resources::Exists(const std::string& path, const std::string& ext) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <vector>
 
 #include "engine/core/Asset.h"
 #include "engine/core/Json.h"
@@ -18,13 +19,20 @@ namespace engine {
 
 class Resources {
 public:
-    // The content folder (holding Resources/). Default: $ZK_CONTENT_DIR, else the build's.
+    // The content folders (each holding Resources/), searched in order for every file: a
+    // game's own first, then the framework's, which the game's lies over. Until set, the
+    // colon-separated list in $ZK_CONTENT_DIR; with neither, nothing can be read (an error,
+    // logged once). There is no built-in default.
+    static std::vector<std::filesystem::path> ContentRoots();
+    static void SetContentRoots(std::vector<std::filesystem::path> roots);
+    // The first of them (empty when there is none), and setting it as the only one.
     static std::filesystem::path ContentRoot();
     static void SetContentRoot(std::filesystem::path root);
     // Tests: serve this JSON text for a path instead of the file (empty text: absent).
     static void SetOverride(const std::string& path, std::optional<std::string> jsonText);
 
-    // Full file path for a resource path and extension (".json", ".png", ".ttf").
+    // Full file path for a resource path and extension (".json", ".png", ".ttf"; "" when the
+    // path has its own): in the first content folder that has it, else in the first one.
     static std::filesystem::path FileFor(const std::string& path, const std::string& ext = ".json");
     static bool Exists(const std::string& path, const std::string& ext = ".json");
     // The resource's JSON; nothing when absent; errors (logged with the file) when malformed.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/core/DataFolder.h"
 #include "engine/core/Event.h"
@@ -19,9 +20,10 @@ struct State {
 #else
     bool development = false;
 #endif
-    std::string identifier = "com.zentrik.cinchgarden";
-    std::string productName = "Cinch Garden";
-    std::string version = "1.0.0";
+    // No defaults: a game that forgot its identity would share another's data folder.
+    std::string identifier;
+    std::string productName;
+    std::string version;
     std::string dataPath;
     NetworkReachability reach = NetworkReachability::ReachableViaLocalAreaNetwork;
     SystemLanguage language = SystemLanguage::English;
@@ -50,6 +52,9 @@ const std::string& Application::version() { return S().version; }
 const std::string& Application::persistentDataPath() {
     auto& s = S();
     if (s.dataPath.empty()) {
+        if (s.identifier.empty())
+            throw std::logic_error("the application's identity is not set (Application::SetIdentity): "
+                                   "there is no data folder to use");
         s.dataPath = (DefaultDataRoot() / s.identifier).string();
     }
     CreateFolders(s.dataPath);

@@ -31,8 +31,10 @@ public:
 
     static void SetPlatform(RuntimePlatform p);
     static void SetDevelopmentBuild(bool on);
+    // Unset until the game sets it: there is no default identity.
     static void SetIdentity(std::string identifier, std::string productName, std::string version);
-    // Default: $XDG_DATA_HOME (or ~/.local/share) / identifier. Created on demand.
+    // Default: $XDG_DATA_HOME (or ~/.local/share) / identifier. Created on demand. Asking for
+    // it with neither a path nor an identity set throws std::logic_error.
     static void SetPersistentDataPath(std::string path);
     static void SetInternetReachability(NetworkReachability r);
     static void SetSystemLanguage(SystemLanguage l);

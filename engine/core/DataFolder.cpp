@@ -126,6 +126,11 @@ bool PrepareDataFolder(const std::string& given, const std::string& legacyName, 
             return false;
         }
         const std::string& id = Application::identifier();
+        if (id.empty()) {
+            // The data home itself would become the game's folder.
+            if (error) *error = "the application's identity is not set: there is no data folder to use";
+            return false;
+        }
         std::string moveError;
         if (!legacyName.empty() && MoveLegacyDataFolder(root, legacyName, id, &moveError) && note)
             *note = "moved the data folder " + (root / legacyName).string() + " to " + (root / id).string();

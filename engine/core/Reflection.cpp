@@ -136,6 +136,13 @@ void ReadReflected(const TypeInfo& type, void* obj, const Json& j, ReadContext& 
         if (it == j.end()) continue;
         f.read(obj, *it, c);
     }
+    if (c.warnUnknownFields && !c.quiet) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "type" || type.Find(it.key())) continue;
+            Log::Warning((c.file.empty() ? std::string("JSON") : c.file) + ": " + (c.path.empty() ? "" : c.PathText() + ": ") +
+                         "unknown field \"" + it.key() + "\" (no field of " + type.name + " has that name; it is ignored)");
+        }
+    }
 }
 
 void WriteReflected(const TypeInfo& type, const void* obj, Json& out) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Json.h"
@@ -45,6 +46,9 @@ struct ReadContext {
     std::vector<std::function<void(ReadContext&)>>* fixups = nullptr;
     int errors = 0;
     bool quiet = false;  // count errors without logging them
+    // Warn about members that are no field of the type being read (a misspelt name would
+    // otherwise leave the field at its default without a word). "type" names the type.
+    bool warnUnknownFields = false;
 
     void Error(const std::string& reason);
     std::string PathText() const;
@@ -185,10 +189,35 @@ struct JsonTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Write(const T& v, Json& out) { out = v; }
 };
 
+// The names content may use for an enumeration's values, beside their codes. Named with
+// ZK_ENUM_NAMES at global scope after the enumeration:
+//   ZK_ENUM_NAMES(zk::AdPosition, {"TopLeft", zk::AdPosition::TopLeft}, ...)
+template <class T>
+struct EnumNames {
+    static constexpr bool known = false;
+};
+
 template <class T>
 struct JsonTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Read(const Json& j, T& v, ReadContext& c) {
-        if (!j.is_number_integer()) c.Error("expected an enumeration code, found " + JsonTypeName(j));
+        if constexpr (EnumNames<T>::known) {
+            if (j.is_string()) {
+                const std::string name = j.get<std::string>();
+                std::string names;
+                for (const auto& [n, value] : EnumNames<T>::Table()) {
+                    if (n == name) {
+                        v = value;
+                        return;
+                    }
+                    names += (names.empty() ? "" : ", ") + std::string(n);
+                }
+                c.Error("unknown name \"" + name + "\" (expected one of " + names + ", or a code)");
+                return;
+            }
+        }
+        if (!j.is_number_integer())
+            c.Error(std::string(EnumNames<T>::known ? "expected an enumeration name or code" : "expected an enumeration code") +
+                    ", found " + JsonTypeName(j));
         else if (auto x = JsonInteger<std::underlying_type_t<T>>(j)) v = static_cast<T>(*x);
         else c.Error("enumeration code " + DumpJson(j) + " is out of range");
     }
@@ -573,3 +602,14 @@ bool FromJson(const std::string& text, T& v, ReadContext* ctx = nullptr) {
 }
 
 }  // namespace engine
+
+// Names an enumeration's values for content (see EnumNames); codes are still read.
+#define ZK_ENUM_NAMES(Enum, ...)                                                             \
+    template <>                                                                              \
+    struct engine::EnumNames<Enum> {                                                         \
+        static constexpr bool known = true;                                                  \
+        static const std::vector<std::pair<const char*, Enum>>& Table() {                    \
+            static const std::vector<std::pair<const char*, Enum>> table{__VA_ARGS__};       \
+            return table;                                                                    \
+        }                                                                                    \
+    };

@@ -289,7 +289,7 @@ TextLayoutResult Font::Layout(const std::string& utf8, Vec2 box, const TextSetti
 
 std::unique_ptr<Font> LoadFontAsset(const Json& j, ReadContext& ctx) {
     std::string file = j.value("file", std::string(ZK_DEFAULT_FONT));
-    if (!file.empty() && file.front() != '/') file = (Resources::ContentRoot() / "Resources" / file).string();
+    if (!file.empty() && file.front() != '/') file = Resources::FileFor(file, "").string();
     auto f = Font::LoadFile(file);
     if (!f) ctx.Error("font file \"" + file + "\" could not be loaded");
     return f;

@@ -259,7 +259,7 @@ std::unique_ptr<Texture> LoadTextureAsset(const Json& j, ReadContext& ctx) {
             ctx.Error("texture file \"" + rel + "\" must be a path inside the content folder");
             return nullptr;
         }
-        t = Texture::LoadFile((Resources::ContentRoot() / "Resources" / rel).string());
+        t = Texture::LoadFile(Resources::FileFor(rel, "").string());
         if (!t) ctx.Error("texture file \"" + rel + "\" could not be loaded");
     } else {
         ctx.Error("a texture needs a \"file\" or a \"generator\"");

@@ -17,8 +17,8 @@ Texture* VideoClip::poster() {
 }
 
 namespace {
-// A file named by the asset, as a full path; empty (reported) unless it lies inside the
-// content folder.
+// A file named by the asset, as a full path in the first content folder that has it; empty
+// (reported) unless it lies inside the content folders.
 std::string ContentFile(const Json& j, const char* key, bool required, ReadContext& ctx) {
     auto f = j.find(key);
     if (f == j.end() && !required) return {};
@@ -31,7 +31,7 @@ std::string ContentFile(const Json& j, const char* key, bool required, ReadConte
         ctx.Error(std::string("video clip ") + key + " \"" + rel + "\" must be a path inside the content folder");
         return {};
     }
-    return (Resources::ContentRoot() / "Resources" / rel).string();
+    return Resources::FileFor(rel, "").string();
 }
 }  // namespace
 

@@ -162,3 +162,13 @@ struct JsonTraits<std::shared_ptr<zk::AchievementBase>> {
     static void Write(const std::shared_ptr<zk::AchievementBase>& v, Json& out);
 };
 }  // namespace engine
+
+// Content may name these values as well as give their codes.
+ZK_ENUM_NAMES(zk::Achievement::AchievementType, {"TotalGames", zk::Achievement::AchievementType::TotalGames},
+              {"TotalLoginDays", zk::Achievement::AchievementType::TotalLoginDays},
+              {"ContinuousLoginDays", zk::Achievement::AchievementType::ContinuousLoginDays},
+              {"BestScore", zk::Achievement::AchievementType::BestScore},
+              {"TotalScore", zk::Achievement::AchievementType::TotalScore},
+              {"TotalContinueTimes", zk::Achievement::AchievementType::TotalContinueTimes},
+              {"BestExtensionParam", zk::Achievement::AchievementType::BestExtensionParam},
+              {"TotalExtensionParam", zk::Achievement::AchievementType::TotalExtensionParam})

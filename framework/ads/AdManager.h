@@ -244,3 +244,7 @@ private:
 };
 
 }  // namespace zk
+
+// Content may name these values as well as give their codes.
+ZK_ENUM_NAMES(zk::AdManager::AdMode, {"Demo", zk::AdManager::AdMode::Demo},
+              {"SameAsRelease", zk::AdManager::AdMode::SameAsRelease})

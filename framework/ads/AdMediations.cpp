@@ -161,8 +161,15 @@ void DummyAdMediation::HideBanner() {
 void DummyAdMediation::LoadInterstitial() {
     interstitial.ReportLoaded(InterstitialId);
 }
+// Without its screen the dummy ad could never be closed: the request fails at once instead
+// of waiting for a close that cannot come.
 void DummyAdMediation::ShowInterstitial() {
-    if (DummyAds* d = dummy.Get()) d->Show(DummyAds::AdType::Interstitial);
+    DummyAds* d = dummy.Get();
+    if (!d) {
+        interstitial.ReportFailed(InterstitialId, NoScreenReason);
+        return;
+    }
+    d->Show(DummyAds::AdType::Interstitial);
     interstitial.Showing();
     OnInterstitialShown(InterstitialId);
 }
@@ -180,7 +187,12 @@ void DummyAdMediation::LoadRewardedAd() {
     rewarded.ReportLoaded(RewardedVideoId);
 }
 void DummyAdMediation::ShowRewardedAd() {
-    if (DummyAds* d = dummy.Get()) d->Show(DummyAds::AdType::Rewarded);
+    DummyAds* d = dummy.Get();
+    if (!d) {
+        rewarded.ReportFailed(RewardedVideoId, NoScreenReason);
+        return;
+    }
+    d->Show(DummyAds::AdType::Rewarded);
     rewarded.Showing();
     OnRewardedAdShown(RewardedVideoId);
 }

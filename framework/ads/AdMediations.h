@@ -97,6 +97,8 @@ public:
     DummyAdMediation() : AdMediation(AdMediationType::Dummy, engine::RuntimePlatform::LinuxEditor) {}
     // Keeps the overlay (not owned) and hides it at once.
     DummyAdMediation(DummyAds* dummy, engine::RuntimePlatform p);
+    // Why a show fails when there is no overlay to show (its template missing or broken).
+    static constexpr const char* NoScreenReason = "the dummy ads screen (Templates/DummyAds) is not available";
 
     void LoadBanner(AdPosition position) override;
     void HideBanner() override;

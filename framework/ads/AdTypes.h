@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/Application.h"
+#include "engine/core/Reflection.h"
+
 namespace zk {
 
 // Settings assets store these numbers.
@@ -31,3 +34,16 @@ public:
 };
 
 }  // namespace zk
+
+// Content may name these values as well as give their codes.
+ZK_ENUM_NAMES(zk::AdMediationType, {"Dummy", zk::AdMediationType::Dummy},
+              {"MopubWaterfall", zk::AdMediationType::MopubWaterfall}, {"ApplovinMax", zk::AdMediationType::ApplovinMax},
+              {"IronsouceWaterfall", zk::AdMediationType::IronsouceWaterfall},
+              {"AdmobOpenbidding", zk::AdMediationType::AdmobOpenbidding})
+ZK_ENUM_NAMES(zk::AdPosition, {"TopLeft", zk::AdPosition::TopLeft}, {"TopCenter", zk::AdPosition::TopCenter},
+              {"TopRight", zk::AdPosition::TopRight}, {"Centered", zk::AdPosition::Centered},
+              {"BottomLeft", zk::AdPosition::BottomLeft}, {"BottomCenter", zk::AdPosition::BottomCenter},
+              {"BottomRight", zk::AdPosition::BottomRight})
+ZK_ENUM_NAMES(engine::RuntimePlatform, {"LinuxPlayer", engine::RuntimePlatform::LinuxPlayer},
+              {"LinuxEditor", engine::RuntimePlatform::LinuxEditor}, {"Android", engine::RuntimePlatform::Android},
+              {"IPhonePlayer", engine::RuntimePlatform::IPhonePlayer})

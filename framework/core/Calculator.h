@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Reflection.h"
+
 namespace zk {
 
 class Calculator {
@@ -58,3 +60,10 @@ private:
 };
 
 }  // namespace zk
+
+// Content may name these values as well as give their codes.
+ZK_ENUM_NAMES(zk::Calculator::CompareOperation, {"Equal", zk::Calculator::CompareOperation::Equal},
+              {"NotEqual", zk::Calculator::CompareOperation::NotEqual},
+              {"Greater", zk::Calculator::CompareOperation::Greater}, {"Less", zk::Calculator::CompareOperation::Less},
+              {"GreaterThanOrEqualTo", zk::Calculator::CompareOperation::GreaterThanOrEqualTo},
+              {"LessThanOrEqualTo", zk::Calculator::CompareOperation::LessThanOrEqualTo})

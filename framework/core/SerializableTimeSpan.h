@@ -105,3 +105,8 @@ template <>
 struct std::hash<zk::SerializableTimeSpan> {
     size_t operator()(const zk::SerializableTimeSpan& s) const { return s.GetHashCode(); }
 };
+
+// Content may name these values as well as give their codes.
+ZK_ENUM_NAMES(zk::TimeUnit, {"Weeks", zk::TimeUnit::Weeks}, {"Days", zk::TimeUnit::Days},
+              {"Hours", zk::TimeUnit::Hours}, {"Minutes", zk::TimeUnit::Minutes}, {"Seconds", zk::TimeUnit::Seconds},
+              {"Milliseconds", zk::TimeUnit::Milliseconds})

@@ -68,6 +68,7 @@ private:
         auto settings = Create();
         engine::ReadContext context;
         context.file = engine::Resources::FileFor(path).string();
+        context.warnUnknownFields = true;
         engine::ReadReflected(engine::TypeOf<T>(), settings.get(), *json, context);
         return settings;
     }

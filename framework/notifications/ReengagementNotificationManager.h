@@ -73,3 +73,8 @@ private:
 };
 
 }  // namespace zk
+
+// Content may name these values as well as give their codes.
+ZK_ENUM_NAMES(zk::ReengagementNotificationManager::Mode,
+              {"DefaultJson", zk::ReengagementNotificationManager::Mode::DefaultJson},
+              {"RemoteConfig", zk::ReengagementNotificationManager::Mode::RemoteConfig})

@@ -1,6 +1,8 @@
 #include "framework/storage/BuildSettings.h"
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "engine/content/Resources.h"
 #include "engine/core/Log.h"
@@ -17,12 +19,23 @@ const BuildSettings& BuildSettings::Instance() {
             engine::Log::Error(
                 "BuildSettings: the settings asset Settings/BuildSettings is missing");
         } else {
+            s->found = true;
             engine::ReadContext ctx;
             ctx.file = "Settings/BuildSettings";
+            ctx.warnUnknownFields = true;
             engine::FromJsonValue(*json, *s, &ctx);
         }
         return s;
     });
+}
+
+const BuildSettings& BuildSettings::ForKeys(const char* user) {
+    const BuildSettings& s = Instance();
+    if (!s.found)
+        throw std::runtime_error(std::string(user) + ": the settings asset Settings/BuildSettings (" +
+                                 engine::Resources::FileFor("Settings/BuildSettings").string() +
+                                 ") is missing; it holds the keys the records are encrypted with");
+    return s;
 }
 
 }  // namespace zk

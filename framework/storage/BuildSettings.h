@@ -17,6 +17,11 @@ struct BuildSettings {
     // Loaded on first use; a missing asset gives empty values (and an error log), which
     // makes every cipher refuse to start rather than run with a made-up key.
     static const BuildSettings& Instance();
+    // Instance() for a cipher's keys: throws std::runtime_error naming the asset when it is
+    // missing, so the failure says what to add instead of which key came out short.
+    static const BuildSettings& ForKeys(const char* user);
+
+    bool found = false;  // whether the asset was there (never read from it)
 
     template <class Table>
     static void Reflect(Table& t) {

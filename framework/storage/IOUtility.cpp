@@ -17,7 +17,7 @@ namespace zk {
 
 const Enc& IOUtility::EncryptedPrefs::enc() {
     return engine::ProcessInstance<Enc, IOUtility::EncryptedPrefs>::Get([] {
-        const auto& s = BuildSettings::Instance();
+        const auto& s = BuildSettings::ForKeys("encrypted records");
         return std::make_unique<Enc>(s.prefsPassword, s.prefsSalt);
     });
 }

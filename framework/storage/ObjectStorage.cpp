@@ -39,7 +39,7 @@ ObjectStorage::ObjectStorage(std::string d, const zk::DataPath* dp)
     if (!IsPlainName(dir))
         throw std::invalid_argument("ObjectStorage: \"" + dir + "\" is not a valid folder name");
     // The directory name is the salt, so a storage reads only what one of the same name wrote.
-    enc = std::make_unique<Enc>(BuildSettings::Instance().objectStoragePassword, dir);
+    enc = std::make_unique<Enc>(BuildSettings::ForKeys("object storage").objectStoragePassword, dir);
 }
 
 const std::string& ObjectStorage::Dir() {

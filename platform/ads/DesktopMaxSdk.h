@@ -1,6 +1,6 @@
 #pragma once
 // The MAX SDK's desktop stand-in: the simulation on the real clock, with its ads drawn as
-// clearly labelled test creatives (content/Resources/Templates/MaxTestAds): a banner strip
+// clearly labelled test creatives (Templates/MaxTestAds, framework content): a banner strip
 // at its position inside the safe area, a full-screen interstitial with a close button, and
 // a rewarded ad whose close button pays only after its countdown. How loads behave is the
 // tester's choice (--ads fill|fail|slow|never). Nothing is sent anywhere; the mediation

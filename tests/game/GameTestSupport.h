@@ -13,10 +13,7 @@
 namespace game::testing {
 
 // The committed replays, content/replays/.
-inline std::filesystem::path ReplayDir() {
-    const char* c = std::getenv("ZK_CONTENT_DIR");
-    return std::filesystem::path(c ? c : ZK_DEFAULT_CONTENT_DIR) / "replays";
-}
+inline std::filesystem::path ReplayDir() { return ZK_REPLAY_DIR; }
 
 class GameTest : public engine::testing::EngineTest {
 protected:

@@ -126,8 +126,8 @@ TEST_F(ContentTest, ResourcePathsCannotLeaveTheContentFolder) {
 // still a new file and is parsed again.
 TEST_F(ContentTest, AContentFileRewrittenWithTheSameSizeAndTimeIsReadAgain) {
     struct RestoreRoot {
-        std::filesystem::path original = Resources::ContentRoot();
-        ~RestoreRoot() { Resources::SetContentRoot(original); }
+        std::vector<std::filesystem::path> original = Resources::ContentRoots();
+        ~RestoreRoot() { Resources::SetContentRoots(original); }
     } restore;
     const std::filesystem::path root = dataDir / "content";
     const std::filesystem::path file = root / "Resources" / "Settings" / "Level.json";

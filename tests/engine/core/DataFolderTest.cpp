@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -146,10 +147,23 @@ TEST_F(DataFolderTest, AGivenFolderThatIsAFileIsRefusedAndNotTakenAsTheDataPath)
     EXPECT_NE(Application::persistentDataPath(), (dataDir / "taken").string());
 }
 
+// Without an identity there is no folder name: the data home itself must not become one.
+TEST_F(DataFolderTest, WithoutAnIdentityThereIsNoDefaultFolder) {
+    ScopedEnv env({"XDG_DATA_HOME"});
+    env.Set("XDG_DATA_HOME", dataDir.c_str());
+    Application::Reset();
+    std::string error, note;
+    EXPECT_FALSE(PrepareDataFolder("", "com.old.game", &error, &note));
+    EXPECT_NE(error.find("identity is not set"), std::string::npos) << error;
+    EXPECT_THROW(Application::persistentDataPath(), std::logic_error);
+    Application::SetPersistentDataPath(dataDir.string());
+}
+
 TEST_F(DataFolderTest, TheOldFolderMovesToTheNewNameOnceAndNeverOverAnExistingOne) {
     const char* saved = std::getenv("XDG_DATA_HOME");
     std::string restore = saved ? saved : "";
     setenv("XDG_DATA_HOME", dataDir.c_str(), 1);
+    Application::SetIdentity("com.new.game", "New Game", "1.0");
     const std::string id = Application::identifier();
     fs::create_directories(dataDir / "com.old.game");
     Touch(dataDir / "com.old.game/prefs.json", "{\"Level\": \"7\"}");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/Resources.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/ProcessInstance.h"
@@ -35,6 +36,8 @@ TEST_F(ProcessStateTest, AResetReturnsEveryKindOfStateToItsStart) {
     GameObject::Create("Left over");
     host.RunFrames(5);
     Screen::SetSize(100, 200);
+    // The reset forgets the data folder too: the preferences stay in this test's own.
+    Application::SetPersistentDataPath(dataDir.string());
     PlayerPrefs::SetInt("level", 4);
     Resources::SetOverride("Settings/Stand-in", std::string(R"({"a": 1})"));
     ProcessInstance<Counter>::Get().value = 7;
@@ -42,6 +45,7 @@ TEST_F(ProcessStateTest, AResetReturnsEveryKindOfStateToItsStart) {
     Log::Error("before the reset");
 
     ResetProcessState();
+    Application::SetPersistentDataPath(dataDir.string());
     EXPECT_EQ(World::Current().Find("Left over"), nullptr);
     EXPECT_EQ(World::Current().objectCount(), 0u);
     EXPECT_EQ(Time::time(), startTime);

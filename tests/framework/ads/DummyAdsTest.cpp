@@ -40,6 +40,22 @@ TEST_F(DummyAdsTest, TheOverlayShowsTheInterstitialAndItsCloseButtonEndsIt) {
     EXPECT_EQ(successes, 1);
 }
 
+// Without the dummy ads screen neither callback could ever run: both requests fail at once.
+TEST_F(DummyAdsTest, WithoutItsScreenARequestFailsAtOnce) {
+    engine::Resources::SetOverride("Templates/DummyAds", std::nullopt);
+    StartAds();
+    ASSERT_EQ(Overlay(), nullptr);
+    int interstitialFailures = 0, rewardedFailures = 0;
+    AdManager::Instance().ShowInterstitial([] { FAIL() << "shown without a screen"; },
+                                           [&](Error) { ++interstitialFailures; });
+    AdManager::Instance().ShowRewardBasedVideo([](AdReward) { FAIL() << "paid without a screen"; },
+                                               [&](Error) { ++rewardedFailures; });
+    host->RunFrames(3);
+    EXPECT_EQ(interstitialFailures, 1);
+    EXPECT_EQ(rewardedFailures, 1);
+    EXPECT_FALSE(AdManager::Instance().Mediation()->IsInterstitialShown());
+}
+
 TEST_F(DummyAdsTest, ClosingARewardedOverlayAlwaysPaysTheDummyReward) {
     StartAds();
     AdReward got;

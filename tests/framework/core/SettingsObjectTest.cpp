@@ -91,8 +91,8 @@ TEST_F(SettingsObjectTest, FieldsOfTheWrongTypeAreReportedAndTheRestStillLoads) 
 
 TEST_F(SettingsObjectTest, AnUnreadableFileIsLoggedWithItsPathAndDefaultsServe) {
     struct RestoreRoot {
-        std::filesystem::path original = Resources::ContentRoot();
-        ~RestoreRoot() { Resources::SetContentRoot(original); }
+        std::vector<std::filesystem::path> original = Resources::ContentRoots();
+        ~RestoreRoot() { Resources::SetContentRoots(original); }
     } restore;
     std::filesystem::path root = dataDir / "content";
     std::filesystem::create_directories(root / "Resources" / "Settings");
@@ -127,6 +127,48 @@ TEST_F(SettingsObjectTest, LoadGivesAnUncachedUninitialisedCopy) {
 TEST_F(SettingsObjectTest, InitMayReachItsOwnInstance) {
     ReentrantSettings& s = ReentrantSettings::Instance();
     EXPECT_EQ(s.seenDuringInit, &s);
+}
+
+}  // namespace
+
+namespace {
+
+// Enumerations take their value's name or its code; a name outside the enumeration is an
+// error naming what it accepts, and the field keeps its value.
+TEST_F(SettingsObjectTest, EnumerationsAreReadByNameOrByCode) {
+    struct Case {
+        const char* unit;
+        zk::TimeUnit expected;
+        bool error;
+    };
+    for (const Case& c : {Case{R"("Minutes")", zk::TimeUnit::Minutes, false}, Case{"3", zk::TimeUnit::Minutes, false},
+                          Case{R"("Days")", zk::TimeUnit::Days, false},
+                          Case{R"("Fortnights")", zk::TimeUnit::Seconds, true},
+                          Case{R"("minutes")", zk::TimeUnit::Seconds, true}}) {
+        Log::ClearCapture();
+        Resources::SetOverride("Settings/SoundSettings",
+                               std::string(R"({"fade": {"value": 5, "unit": )") + c.unit + "}}");
+        std::unique_ptr<SoundSettings> s = SoundSettings::Load();
+        EXPECT_EQ(s->fade.Unit(), c.expected) << c.unit;
+        EXPECT_EQ(Log::Contains(LogLevel::Error, "fade.unit: unknown name"), c.error) << c.unit;
+        if (c.error) {
+            EXPECT_TRUE(Log::Contains(LogLevel::Error, "expected one of Weeks, Days, Hours")) << c.unit;
+        }
+    }
+}
+
+// A misspelt field would leave its default without a word: each unknown one is named.
+TEST_F(SettingsObjectTest, UnknownFieldsAreNamedInAWarningAndTheRestStillLoads) {
+    Resources::SetOverride("Settings/SoundSettings",
+                           R"({"type": "SoundSettings", "volumme": 9, "title": "Forest", "fade": {"value": 4, "unti": 2}})");
+    const SoundSettings& s = SoundSettings::Instance();
+    EXPECT_EQ(s.title, "Forest");
+    EXPECT_EQ(s.volume, 3);
+    EXPECT_EQ(s.fade.Value(), 4);
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "unknown field \"volumme\""));
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "fade: unknown field \"unti\""));
+    EXPECT_FALSE(Log::Contains(LogLevel::Warning, "unknown field \"type\""));
+    EXPECT_FALSE(Log::Contains(LogLevel::Warning, "unknown field \"title\""));
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <vector>
 
 #include "RecordsTestBase.h"
+#include "engine/content/Resources.h"
 #include "engine/core/Files.h"
 #include "framework/storage/BuildSettings.h"
 #include "framework/storage/IOUtility.h"
+#include "framework/storage/ObjectStorage.h"
 
 namespace {
 
@@ -211,6 +216,27 @@ TEST_F(EncryptedPrefsTest, UnreadableRecordIsSetAside) {
     auto fine = EncryptedPrefs::LoadEncryptedObjectOrSetAside<Sample>("Rec");
     ASSERT_TRUE(fine);
     EXPECT_EQ(fine->Best, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Without the build settings there are no keys: the failure names the asset, not a key length.
+TEST_F(EncryptedPrefsTest, AMissingBuildSettingsAssetIsNamedAsSuch) {
+    engine::Resources::SetOverride("Settings/BuildSettings", std::nullopt);
+    for (const auto& attempt : std::vector<std::function<void()>>{
+             [] { zk::EncryptedPrefs::SetEncryptedString("k", "v"); },
+             [] { zk::ObjectStorage storage("Scores"); }}) {
+        try {
+            attempt();
+            ADD_FAILURE() << "no error without Settings/BuildSettings";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("Settings/BuildSettings"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("is missing"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("salt"), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

@@ -55,8 +55,7 @@ protected:
 };
 
 TEST_F(NextWithAdTest, NextShowsTheInterstitialAndItsCloseBuildsTheNextStage) {
-    const char* c = std::getenv("ZK_CONTENT_DIR");
-    auto file = std::filesystem::path(c ? c : ZK_DEFAULT_CONTENT_DIR) / "replays" / "stage01.json";
+    auto file = std::filesystem::path(ZK_REPLAY_DIR) / "stage01.json";
     std::string error;
     auto replay = LoadReplayFile(file, &error);
     ASSERT_TRUE(replay) << error;
