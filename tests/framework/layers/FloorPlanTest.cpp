@@ -20,10 +20,21 @@ std::string Architecture() {
     return s.str();
 }
 
+// The folders that hold code: the framework's content (data only) stands on no floor.
 std::vector<std::string> FrameworkFolders() {
     std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(kRoot / "framework"))
-        if (e.is_directory()) out.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(kRoot / "framework")) {
+        if (!e.is_directory()) continue;
+        bool code = false;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(e.path())) {
+            const auto ext = f.path().extension();
+            if (ext == ".h" || ext == ".cpp") {
+                code = true;
+                break;
+            }
+        }
+        if (code) out.push_back(e.path().filename().string());
+    }
     return out;
 }
 
