@@ -19,13 +19,9 @@ namespace {
 // The overlay is cached after this many frames without a change.
 constexpr int kOverlaySettleFrames = 3;
 
-// The overlay texture is composited in tiles of this many pixels.
-constexpr int kOverlayTile = 16;
-
-// Runs of whole tiles (x0, y0, x1, y1 in pixels, clamped to the screen) that together cover
-// every pixel a command of the list may draw: each command's vertices' bounds, cut by its
-// clip rectangle. The runs do not overlap, so each pixel is blended once.
-std::vector<int> CoveredTiles(const DrawList2D& list, int width, int height) {
+// The tiles that together cover every pixel a command of the list may draw: each command's
+// vertices' bounds, cut by its clip rectangle.
+std::vector<uint8_t> CoveredTiles(const DrawList2D& list, int width, int height) {
     const int cols = (width + kOverlayTile - 1) / kOverlayTile, rows = (height + kOverlayTile - 1) / kOverlayTile;
     std::vector<uint8_t> covered(static_cast<size_t>(cols) * static_cast<size_t>(rows));
     for (const DrawCommand2D& d : list.commands) {
@@ -56,6 +52,14 @@ std::vector<int> CoveredTiles(const DrawList2D& list, int width, int height) {
         for (int r = r0; r <= r1; ++r)
             std::fill_n(covered.begin() + static_cast<ptrdiff_t>(r) * cols + c0, c1 - c0 + 1, uint8_t{1});
     }
+    return covered;
+}
+}  // namespace
+
+// Runs of whole marked tiles (x0, y0, x1, y1 in pixels, clamped to the screen), row by row;
+// they do not overlap, so each pixel is drawn once.
+std::vector<int> TileRuns(const std::vector<uint8_t>& covered, int width, int height, int tile) {
+    const int cols = (width + tile - 1) / tile, rows = (height + tile - 1) / tile;
     std::vector<int> runs;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols;) {
@@ -65,14 +69,38 @@ std::vector<int> CoveredTiles(const DrawList2D& list, int width, int height) {
             }
             int end = c;
             while (end < cols && covered[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(end)]) ++end;
-            runs.insert(runs.end(), {c * kOverlayTile, r * kOverlayTile, std::min(end * kOverlayTile, width),
-                                     std::min((r + 1) * kOverlayTile, height)});
+            runs.insert(runs.end(), {c * tile, r * tile, std::min(end * tile, width),
+                                     std::min((r + 1) * tile, height)});
             c = end;
         }
     }
     return runs;
 }
 
+void TileQuads(const std::vector<int>& runs, int width, int height, std::vector<DynVertex>& v,
+                  std::vector<uint32_t>& idx) {
+    v.clear();
+    idx.clear();
+    v.reserve(runs.size());
+    idx.reserve(runs.size() / 4 * 6);
+    const float sx = 2.0f / static_cast<float>(width), sy = 2.0f / static_cast<float>(height);
+    for (size_t i = 0; i + 3 < runs.size(); i += 4) {
+        const float x0 = static_cast<float>(runs[i]), y0 = static_cast<float>(runs[i + 1]);
+        const float x1 = static_cast<float>(runs[i + 2]), y1 = static_cast<float>(runs[i + 3]);
+        auto base = static_cast<uint32_t>(v.size());
+        auto corner = [&](float x, float y) {
+            v.push_back({{x * sx - 1, y * sy - 1, 0}, {x / static_cast<float>(width), y / static_cast<float>(height)},
+                         Color::White()});
+        };
+        corner(x0, y0);
+        corner(x0, y1);
+        corner(x1, y1);
+        corner(x1, y0);
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+}
+
+namespace {
 template <typename T>
 void Append(std::vector<uint32_t>& key, const std::vector<T>& items) {
     static_assert(sizeof(T) % sizeof(uint32_t) == 0);
@@ -83,17 +111,17 @@ void Append(std::vector<uint32_t>& key, const std::vector<T>& items) {
 }  // namespace
 
 void Renderer::DrawOverlays(int width, int height) {
-    overlay_.Clear();
-    Overlays::FillAll(overlay_, width, height);
     if (overlay_.commands.empty()) return;
-    if (!DrawCachedOverlay(width, height)) DrawList(overlay_, width, height);
+    if (overlayCached_) CompositeCachedOverlay(composedThisFrame_ ? &reblend_ : nullptr);
+    else DrawList(overlay_, width, height);
 }
 
 // An overlay that has not changed for a few frames is drawn once into a texture, with
 // premultiplied colour (DrawList already accumulates alpha that way), and then composited
 // with a single blend each frame: the same image within one step of 8-bit rounding. Only
 // single-sampled targets: a multisampled one smooths the overlay's edges by coverage.
-bool Renderer::DrawCachedOverlay(int width, int height) {
+// Run before the cameras, so a camera's cached layer can take the overlay in with it.
+bool Renderer::PrepareCachedOverlay(int width, int height) {
     OverlayCache& c = overlayCache_;
     if (!cacheStaticLayer || layerUnsupported_ || targetSamples_ != 0) return false;
     std::vector<uint32_t>& key = layerKey_;
@@ -152,33 +180,29 @@ bool Renderer::DrawCachedOverlay(int width, int height) {
         glClearColor(clearColor.r, clearColor.g, clearColor.b, 1);
         DrawList(overlay_, width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        c.runs = CoveredTiles(overlay_, width, height);
+        c.covered = CoveredTiles(overlay_, width, height);
+        c.cols = (width + kOverlayTile - 1) / kOverlayTile;
+        c.rows = (height + kOverlayTile - 1) / kOverlayTile;
+        c.runs = TileRuns(c.covered, width, height);
         c.drawn = true;
+        ++c.serial;
     }
-    if (c.runs.empty()) return true;
+    return true;
+}
 
-    // Only the tiles the overlay covers are blended; everywhere else the texture is clear,
-    // and blending a clear premultiplied texel leaves the pixel as it was.
+// Blends the cached overlay into the bound framebuffer over the tiles it covers, or only
+// over the finer tiles marked in onlyTiles (which it must cover). Everywhere else the texture is clear, and blending
+// a clear premultiplied texel leaves the pixel as it was.
+void Renderer::CompositeCachedOverlay(const std::vector<uint8_t>* onlyTiles) {
+    OverlayCache& c = overlayCache_;
+    std::vector<int> some;
+    if (onlyTiles) some = TileRuns(*onlyTiles, c.width, c.height, kDirtyTile);
+    const std::vector<int>& runs = onlyTiles ? some : c.runs;
+    if (runs.empty()) return;
     std::vector<DynVertex> v;
     std::vector<uint32_t> idx;
-    v.reserve(c.runs.size());
-    idx.reserve(c.runs.size() / 4 * 6);
-    const float sx = 2.0f / static_cast<float>(width), sy = 2.0f / static_cast<float>(height);
-    for (size_t i = 0; i + 3 < c.runs.size(); i += 4) {
-        const float x0 = static_cast<float>(c.runs[i]), y0 = static_cast<float>(c.runs[i + 1]);
-        const float x1 = static_cast<float>(c.runs[i + 2]), y1 = static_cast<float>(c.runs[i + 3]);
-        auto base = static_cast<uint32_t>(v.size());
-        auto corner = [&](float x, float y) {
-            v.push_back({{x * sx - 1, y * sy - 1, 0}, {x / static_cast<float>(width), y / static_cast<float>(height)},
-                         Color::White()});
-        };
-        corner(x0, y0);
-        corner(x0, y1);
-        corner(x1, y1);
-        corner(x1, y0);
-        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    }
-    glViewport(0, 0, width, height);
+    TileQuads(runs, c.width, c.height, v, idx);
+    glViewport(0, 0, c.width, c.height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -200,7 +224,6 @@ bool Renderer::DrawCachedOverlay(int width, int height) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
     glDisable(GL_BLEND);
     ++stats_.drawCalls;
-    return true;
 }
 
 void Renderer::DeleteOverlayCache() {

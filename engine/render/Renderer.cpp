@@ -176,9 +176,16 @@ void Renderer::RenderFrame(int width, int height, unsigned framebuffer) {
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
+    // The overlay is gathered first: a lone camera's cached layer may carry it already.
+    overlay_.Clear();
+    Overlays::FillAll(overlay_, width, height);
+    overlayCached_ = !overlay_.commands.empty() && PrepareCachedOverlay(width, height);
+    composedThisFrame_ = false;
+
     std::vector<Camera*> cams = World::Current().FindComponents<Camera>(false);
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     Camera::SetTargetSize(width, height);
+    loneCamera_ = cams.size() == 1;
     for (Camera* c : cams) {
         DrawCamera(*c, width, height);
         ++stats_.cameras;

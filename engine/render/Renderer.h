@@ -26,6 +26,7 @@ struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
     int cameras = 0;
+    bool composedLayer = false;  // the frame started from the layer with the overlay in it
 };
 
 class Material;
@@ -99,10 +100,16 @@ private:
     // One camera's cached layer: its framebuffer and what it holds.
     struct StaticLayer {
         unsigned fbo = 0, color = 0, depth = 0;
+        bool colorIsTexture = false;  // single-sampled: its texels can be fetched back
         int width = 0, height = 0, samples = 0;
         std::vector<uint32_t> cameraKey, contentKey;  // contentKey empty: nothing cached
         int cameraUnchangedFrames = 0;
         long long lastUsed = 0;
+        uint64_t serial = 0;  // counts redraws of the content
+        // The layer with the cached overlay already blended over it, sharing the layer's
+        // depth and stencil, and the layer and overlay serials it was made from.
+        unsigned composedFbo = 0, composedColor = 0;
+        uint64_t composedLayer = 0, composedOverlay = 0;
     };
 
     bool Build();
@@ -136,8 +143,14 @@ private:
     // After all cameras (OverlayPass.cpp).
     void DrawOverlays(int width, int height);
     void DrawList(const DrawList2D& list, int width, int height);
-    bool DrawCachedOverlay(int width, int height);
+    bool PrepareCachedOverlay(int width, int height);  // before the cameras
+    void CompositeCachedOverlay(const std::vector<uint8_t>* onlyTiles);
     void DeleteOverlayCache();
+    // The composed layer (StaticLayer.cpp): true when the frame starts from it; reblend_
+    // then holds the tiles the camera's later draws may reach.
+    bool ComposedLayerUsable(const Camera& cam, const CameraView& v, int width, int height) const;
+    bool MarkRopeTiles(const CameraView& v, int width, int height);
+    bool DrawComposedLayer(StaticLayer& layer, int width, int height);
 
     bool ok_ = false;
     std::string error_;
@@ -168,7 +181,16 @@ private:
         bool drawn = false;
         long long lastUsed = 0;
         std::vector<int> runs;  // x0, y0, x1, y1 of each run of tiles the overlay covers
+        std::vector<uint8_t> covered;  // per tile, row by row from the bottom: 1 if in a run
+        int cols = 0, rows = 0;
+        uint64_t serial = 0;  // counts redraws of the texture
     } overlayCache_;
+    bool overlayCached_ = false;  // this frame's overlay is the cached texture
+    bool composedThisFrame_ = false;  // the frame started from a composed layer
+    bool loneCamera_ = false;         // this frame has one camera
+    // Per fine tile (kDirtyTile): a rope or its shadow may reach it, and, of those, the
+    // ones the overlay covers, which get the bare layer back and are blended again.
+    std::vector<uint8_t> dirty_, reblend_;
     std::unordered_map<const void*, Mesh> ropeMeshes_;  // tube meshes by rope renderer
     std::vector<GpuMesh*> ropeDrawn_;
 };

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
@@ -34,6 +35,18 @@ struct Batch {
     Rect clip;
     uint32_t first, count;
 };
+
+// The cached overlay is composited in square tiles of this many pixels; where a frame
+// starts from the composed layer, the tiles its ropes reach are finer.
+constexpr int kOverlayTile = 16;
+constexpr int kDirtyTile = 8;
+static_assert(kOverlayTile % kDirtyTile == 0);
+
+// Runs of whole marked tiles (x0, y0, x1, y1 in pixels from the bottom left, clamped to the
+// screen) of a tile map row by row from the bottom, and their quads in clip space.
+std::vector<int> TileRuns(const std::vector<uint8_t>& tiles, int width, int height, int tile = kOverlayTile);
+void TileQuads(const std::vector<int>& runs, int width, int height, std::vector<DynVertex>& v,
+               std::vector<uint32_t>& idx);
 
 // Inverse transpose of the upper 3x3 (column-major), so non-uniform scales keep normals right.
 void NormalMatrix(const Mat4& m, float out[9]);
