@@ -6,28 +6,26 @@
 
 namespace platform {
 
-void SimulatedEngineAnalytics::SetUserId(const std::string& userId) {
+namespace {
+AnalyticsCall Call(const char* operation, std::string name = {}) {
     AnalyticsCall c;
     c.service = "engine";
-    c.operation = "SetUserId";
-    c.name = userId;
-    sink_->Record(c);
+    c.operation = operation;
+    c.name = std::move(name);
+    return c;
 }
+}  // namespace
+
+void SimulatedEngineAnalytics::SetUserId(const std::string& userId) { sink_->Record(Call("SetUserId", userId)); }
 
 void SimulatedEngineAnalytics::StartDataCollection() {
     collecting_ = true;
-    AnalyticsCall c;
-    c.service = "engine";
-    c.operation = "StartDataCollection";
-    sink_->Record(c);
+    sink_->Record(Call("StartDataCollection"));
 }
 
 void SimulatedEngineAnalytics::StopDataCollection() {
     collecting_ = false;
-    AnalyticsCall c;
-    c.service = "engine";
-    c.operation = "StopDataCollection";
-    sink_->Record(c);
+    sink_->Record(Call("StopDataCollection"));
 }
 
 bool SimulatedEngineAnalytics::Refused(const std::string& name) const {
@@ -39,21 +37,14 @@ bool SimulatedEngineAnalytics::Refused(const std::string& name) const {
 void SimulatedEngineAnalytics::CustomEvent(const std::string& name) {
     if (Refused(name)) return;
     if (throwOnCustomEvent) throw std::runtime_error("simulated engine analytics failure");
-    AnalyticsCall c;
-    c.service = "engine";
-    c.operation = "CustomEvent";
-    c.name = name;
-    sink_->Record(c);
+    sink_->Record(Call("CustomEvent", name));
 }
 
 void SimulatedEngineAnalytics::CustomEvent(
     const std::string& name, const std::map<std::string, AnalyticsValue>& parameters) {
     if (Refused(name)) return;
     if (throwOnCustomEvent) throw std::runtime_error("simulated engine analytics failure");
-    AnalyticsCall c;
-    c.service = "engine";
-    c.operation = "CustomEvent";
-    c.name = name;
+    AnalyticsCall c = Call("CustomEvent", name);
     c.params.emplace();
     for (auto& [k, v] : parameters) c.params->emplace_back(k, v);
     sink_->Record(c);
