@@ -2,6 +2,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -96,11 +97,18 @@ void Renderer::DrawRopes(const CameraView&) {
         if (tm.indices.empty() || tm.positions.size() != tm.normals.size()) continue;
         Mesh& m = ropeMeshes_[rr];
         seen[rr] = true;
+        // A rope at rest gives the same tube frame after frame: its buffers stay as uploaded.
+        bool same = m.vertices.size() == tm.positions.size() && m.indices == tm.indices;
         m.vertices.resize(tm.positions.size());
-        for (size_t i = 0; i < tm.positions.size(); ++i)
-            m.vertices[i] = {tm.positions[i], tm.normals[i], i < tm.uvs.size() ? tm.uvs[i] : Vec2{}};
-        m.indices = tm.indices;
-        m.MarkChanged();
+        for (size_t i = 0; i < tm.positions.size(); ++i) {
+            const MeshVertex mv{tm.positions[i], tm.normals[i], i < tm.uvs.size() ? tm.uvs[i] : Vec2{}};
+            same = same && std::memcmp(&m.vertices[i], &mv, sizeof mv) == 0;
+            m.vertices[i] = mv;
+        }
+        if (!same) {
+            m.indices = tm.indices;
+            m.MarkChanged();
+        }
         GpuMesh& g = Upload(m);
         Color c = rr->color();
         if (c.a <= 0) c = {1.0f, 0.78f, 0.32f, 1};
