@@ -5,6 +5,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/rope/RopeModule.h"
 #include "game/rope/Blade.h"
+#include "game/rope/PointerFeed.h"
 #include "game/rope/RopeManager.h"
 #include "game/stage/StageRun.h"
 #include "game/stage/TargetScaler.h"
@@ -19,7 +20,8 @@ class RopeManagerTest : public testing::GameTest {
 protected:
     // A stage with a rope of `cursors` cursors from (0, 1, 0) to (endX, 1, 0) of rest `length`.
     // Without a run the rope stands outside any stage.
-    void Make(int cursors, float endX, float length, bool withTarget = true, bool withRun = true) {
+    // `dragged`: the end carries the player's drag controller.
+    void Make(int cursors, float endX, float length, bool withTarget = true, bool withRun = true, bool dragged = false) {
         std::string cs;
         for (int i = 0; i < cursors; ++i)
             cs += R"(, {"type": "RopeCursor", "position": )" + engine::ToText(1.0f - static_cast<float>(i) / 100) + "}";
@@ -30,7 +32,8 @@ protected:
             {"name": "Rope Solver", "components": [{"type": "RopeSolver", "gravity": [0, 0, 0]},
                 {"type": "RopeManager", "rope": "Rope Solver/Rope", "mat": "TestRope/Torn"}], "children": [
                 {"name": "Start", "position": [0, 1, 0]},
-                {"name": "End", "position": [)" + engine::ToText(endX) + R"(, 1, 0]},
+                {"name": "End", "position": [)" + engine::ToText(endX) + R"(, 1, 0])" +
+                        (dragged ? R"(, "components": [{"type": "ManualRopeController"}])" : "") + R"(},
                 {"name": "Rope", "components": [{"type": "Rope", "startAttachment": "Rope Solver/Start",
                     "endAttachment": "Rope Solver/End", "length": )" + engine::ToText(length) + R"(, "resolution": 0.1},
                     {"type": "ExtrudedRopeRenderer"})" + cs + R"(]}]})";
@@ -114,6 +117,35 @@ TEST_F(RopeManagerTest, SlackRopeLongerThanItsStartGivesLengthBack) {
     before = rope->restLength();
     manager->FixedUpdate();
     EXPECT_FLOAT_EQ(rope->restLength(), before);
+}
+
+// How far a rope let go of reels in on the real stage: tests/game/app/PlayerDragTest.cpp.
+TEST_F(RopeManagerTest, ARopeLetGoOfNeverReelsInBelowItsStartNorGrows) {
+    auto press = [] { PointerFeed::SetOverride(PointerSample{{100, 100}, true}); };
+    auto letGo = [] { PointerFeed::SetOverride(PointerSample{{100, 100}, false}); };
+    // Laid slack, 3 between ends 2 apart: it keeps the length it started with.
+    Make(2, 2, 3, false, true, true);
+    press();
+    Steps(1);
+    letGo();
+    Steps(30);
+    EXPECT_FLOAT_EQ(rope->restLength(), 3);
+    // Stretched after it was let go of (something moved the end away): it does not grow,
+    // as a dragged rope would.
+    TearDown();
+    SetUp();
+    Make(2, 2, 0, false, true, true);
+    rope->SetCompliance(0.01f);  // as the game's rope: stretches rather than snapping back
+    press();
+    Steps(1);
+    letGo();
+    Steps(1);
+    for (int i = 1; i <= 40; ++i) {
+        stage->transform().Find("Rope Solver/End")->SetPosition({2 + 0.05f * static_cast<float>(i), 1, 0});
+        Steps(1);
+    }
+    ASSERT_GT(rope->CalculateLength(), rope->restLength() * RopeManager::GrowStretchRatio);
+    EXPECT_FLOAT_EQ(rope->restLength(), manager->initLength);
 }
 
 TEST_F(RopeManagerTest, FixedRopeTightensAndASingleCursorGetsTwoCalls) {
