@@ -5,6 +5,7 @@
 #include "engine/core/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/scene/World.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {
@@ -36,13 +37,33 @@ void EventSystem::Update() {
         }
 }
 
+EventSystem& EventSystem::EnsureCurrent() {
+    if (EventSystem* e = current()) return *e;
+    GameObject* go = GameObject::Create("EventSystem");
+    auto* es = go->AddComponent<EventSystem>();
+    SetCurrent(es);
+    go->AddComponent<StandaloneInputModule>();
+    return *es;
+}
+
+bool EventSystem::ModalScreenOpen() { return !World::Current().FindComponents<ModalScreen>(false).empty(); }
+
 std::vector<UIRaycastHit> EventSystem::RaycastAll(Vec2 p) {
     UISystem::UpdateLayout();
     std::vector<UIGraphicEntry> all = UISystem::CollectGraphics();
     std::vector<UIRaycastHit> hits;
+    const std::vector<ModalScreen*> modals = World::Current().FindComponents<ModalScreen>(false);
+    // Under an open modal screen only its own UI can be hit, whatever the canvases' order.
+    auto insideModal = [&modals](const GameObject& go) {
+        for (const Transform* t = &go.transform(); t; t = t->parent())
+            for (ModalScreen* m : modals)
+                if (&m->gameObject() == &t->gameObject()) return true;
+        return false;
+    };
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         Graphic* g = it->graphic;
         if (!g->raycastTarget) continue;
+        if (!modals.empty() && !insideModal(g->gameObject())) continue;
         if (it->clip.width >= 0 && !(p.x >= it->clip.xMin() && p.x <= it->clip.xMax() && p.y >= it->clip.yMin() && p.y <= it->clip.yMax()))
             continue;
         if (!CanvasGroup::For(g->gameObject()).blocksRaycasts) continue;
@@ -68,7 +89,7 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
         }
         if (!found) return false;
     }
-    return !RaycastAll(pos).empty();
+    return ModalScreenOpen() || !RaycastAll(pos).empty();
 }
 
 // ---- StandaloneInputModule ----

@@ -58,6 +58,16 @@ bool Execute(GameObject* go, F&& f) {
 }
 }  // namespace ExecuteEvents
 
+// A screen that owns the pointer while it is active and enabled: a dialog that must be
+// answered, a full-screen ad. UI outside the hierarchies of open modal screens gets no
+// events, and every pointer counts as over the UI, so game input that asks
+// (IsPointerOverGameObject, ModalScreenOpen) leaves the press alone.
+class ModalScreen : public Component {
+public:
+    static void Reflect(TypeTable<ModalScreen>&) {}
+    unsigned UsedCallbacks() const override { return 0; }
+};
+
 struct UIRaycastHit {
     Graphic* graphic = nullptr;
     GameObject* gameObject = nullptr;
@@ -71,6 +81,9 @@ public:
     // The event system in charge; the first one enabled becomes current.
     static EventSystem* current();
     static void SetCurrent(EventSystem* e);
+    // The current one, made first ("EventSystem": an event system and a standalone input
+    // module) when the scene has none: screens that bring their own buttons call it.
+    static EventSystem& EnsureCurrent();
 
     void OnEnable() override;
     void OnDisable() override;
@@ -82,8 +95,11 @@ public:
     // Graphics under a screen point, top-most first (respecting canvas order, canvas
     // groups that do not block, and clipping).
     static std::vector<UIRaycastHit> RaycastAll(Vec2 screen);
-    // Whether the pointer (-1: the mouse; else a touch's finger id) is over a UI graphic.
+    // Whether the pointer (-1: the mouse; else a touch's finger id) is over a UI graphic;
+    // always, while a modal screen is open.
     bool IsPointerOverGameObject(int pointerId = -1) const;
+    // Whether a modal screen is open in the current world (with or without an event system).
+    static bool ModalScreenOpen();
 
     GameObject* currentSelectedGameObject() const { return selected_.Get(); }
     void SetSelectedGameObject(GameObject* go) { selected_ = go; }

@@ -28,6 +28,7 @@ void RegisterUITypes() {
     ComponentRegistry::Register<ContentSizeFitter>();
     ComponentRegistry::Register<EventSystem>();
     ComponentRegistry::Register<StandaloneInputModule>();
+    ComponentRegistry::Register<ModalScreen>();
     // Authored listeners can start effects and animations.
     MethodRegistry::Register<ParticleSystem>("Play", [](ParticleSystem& p) { p.Play(); });
     MethodRegistry::Register<ParticleSystem>("Stop", [](ParticleSystem& p) { p.Stop(); });

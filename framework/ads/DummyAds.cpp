@@ -2,6 +2,7 @@
 
 #include "engine/ui/PersistentCall.h"
 #include "framework/ads/AdManager.h"
+#include "framework/ui/InputUtility.h"
 
 namespace zk {
 
@@ -12,6 +13,8 @@ void DummyAds::RegisterMethods() {
 void DummyAds::Awake() { gameObject().DontDestroyOnLoad(); }
 
 void DummyAds::Show(AdType t) {
+    // Its close button needs the scene's event system; a scene may have none of its own.
+    InputUtility::CreateEventSystem();
     type = t;
     if (label) label->text = std::string("Dummy ") + (t == AdType::Rewarded ? "Rewarded" : "Interstitial") + " Ad";
     gameObject().SetActive(true);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Screen.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/EventSystem.h"
 #include "framework/core/BackButtonStack.h"
 #include "framework/core/SchedulingExtensions.h"
 
@@ -71,6 +72,8 @@ void ConsentDialog::HideBackground(float duration, bool destroys) {
 }
 
 void ConsentDialog::ShowDialog(float duration) {
+    // Its buttons need the scene's event system; a scene may have none of its own.
+    engine::EventSystem::EnsureCurrent();
     if (dialog) dialog->gameObject().SetActive(true);
     SetButtonsInteractable(false);
     Fade(dialog, 0, 1, duration, [this] {

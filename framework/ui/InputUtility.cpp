@@ -7,6 +7,7 @@ namespace zk {
 
 bool InputUtility::GetTouchDown() {
     if (!engine::Input::GetMouseButtonDown(0)) return false;
+    if (engine::EventSystem::ModalScreenOpen()) return false;
     engine::EventSystem* es = engine::EventSystem::current();
     if (!es) return true;
     int pointer = engine::Input::touchCount() > 0 ? engine::Input::GetTouch(0).fingerId : -1;
@@ -17,13 +18,8 @@ bool InputUtility::GetBackButtonDown() { return engine::Input::GetKeyDown(engine
 bool InputUtility::GetBackButtonUp() { return engine::Input::GetKeyUp(engine::KeyCode::Escape); }
 
 void InputUtility::CreateEventSystem(int pixelDragThreshold) {
-    if (!engine::EventSystem::current()) {
-        engine::GameObject* go = engine::GameObject::Create("EventSystem");
-        auto* es = go->AddComponent<engine::EventSystem>();
-        engine::EventSystem::SetCurrent(es);
-        go->AddComponent<engine::StandaloneInputModule>();
-    }
-    if (pixelDragThreshold >= 0) engine::EventSystem::current()->pixelDragThreshold = pixelDragThreshold;
+    engine::EventSystem& es = engine::EventSystem::EnsureCurrent();
+    if (pixelDragThreshold >= 0) es.pixelDragThreshold = pixelDragThreshold;
 }
 
 }  // namespace zk

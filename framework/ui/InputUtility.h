@@ -7,7 +7,8 @@ class InputUtility {
 public:
     static constexpr int BackKeyCode = 27;
     // The primary pointer went down this frame and is not over a UI object (the first
-    // touch's finger when there are touches, else the mouse).
+    // touch's finger when there are touches, else the mouse); never while a modal screen
+    // (a dialog, an ad) is open.
     static bool GetTouchDown();
     static bool GetBackButtonDown();
     static bool GetBackButtonUp();

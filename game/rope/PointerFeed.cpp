@@ -25,6 +25,13 @@ PointerSample PointerFeed::Current() {
     // A press that begins on the UI (a button, the skin screen) is the UI's: the rope does
     // not follow it until it is released.
     auto& press = engine::ProcessInstance<LivePress>::Get();
+    // A dialog or an ad over the game takes the pointer, also a press already held: the rope
+    // lets go and takes the finger again only after it is lifted.
+    if (engine::EventSystem::ModalScreenOpen()) {
+        press.held = held;
+        press.onUi = held;
+        return {{p.x, p.y}, false};
+    }
     if (held && !press.held) {
         engine::EventSystem* es = engine::EventSystem::current();
         press.onUi = es && es->IsPointerOverGameObject();

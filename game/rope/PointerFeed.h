@@ -1,7 +1,8 @@
 #pragma once
 // The primary pointer as the rope's drag sees it: the live pointer, or a replay's sample
-// for the current physics step while one plays. A live press that begins on the UI is not
-// held for the rope until it is released.
+// for the current physics step while one plays. A live press that begins on the UI, or is
+// down while a modal screen (a dialog, an ad) is open, is not held for the rope until it is
+// released.
 #include <optional>
 
 #include "engine/core/Math.h"

@@ -53,15 +53,28 @@ void DesktopMaxSdk::CreateBanner(const std::string& unitId, MaxBannerPosition po
 
 void DesktopMaxSdk::OnScreenChanged(Screen, const std::string&) { EnsureOverlay(); }
 
-void DesktopMaxSdk::EnsureOverlay() {
-    if (!engine::GameObject::FindObjectsOfType<MaxTestAdsOverlay>(true).empty()) return;
+bool DesktopMaxSdk::CanShowFullScreen(Screen) {
+    if (EnsureOverlay()) return true;
+    engine::Log::Warning("MAX SDK stand-in: no test ads screen to show the ad on; the show fails");
+    return false;
+}
+
+bool DesktopMaxSdk::EnsureOverlay() {
+    if (!engine::GameObject::FindObjectsOfType<MaxTestAdsOverlay>(true).empty()) return true;
     auto* t = engine::Resources::Load<engine::Template>("Templates/MaxTestAds");
     if (!t) {
         engine::Log::Warning("MAX SDK stand-in: no Templates/MaxTestAds; its ads are not drawn");
-        return;
+        return false;
     }
     engine::GameObject* go = engine::Instantiate(*t);
-    if (auto* o = go ? go->GetComponent<MaxTestAdsOverlay>() : nullptr) o->sdk = weak_from_this();
+    auto* o = go ? go->GetComponent<MaxTestAdsOverlay>() : nullptr;
+    if (!o) {
+        engine::Log::Warning("MAX SDK stand-in: Templates/MaxTestAds has no MaxTestAdsOverlay; its ads are not drawn");
+        if (go) engine::Destroy(go);
+        return false;
+    }
+    o->sdk = weak_from_this();
+    return true;
 }
 
 void MaxTestAdsOverlay::RegisterMethods() {

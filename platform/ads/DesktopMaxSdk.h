@@ -29,9 +29,12 @@ public:
 
 protected:
     void OnScreenChanged(Screen screen, const std::string& unitId) override;
+    // Without its overlay an ad could not be seen nor closed: the show fails instead.
+    bool CanShowFullScreen(Screen screen) override;
 
 private:
-    void EnsureOverlay();
+    // Whether the overlay is there (made from Templates/MaxTestAds when it is not).
+    bool EnsureOverlay();
 };
 
 // Draws what the stand-in shows; reads its view every frame (notifications may change it

@@ -231,6 +231,7 @@ void SimulatedMaxSdk::ShowRewardedAd(const std::string& unitId) { ShowFullScreen
 
 void SimulatedMaxSdk::ShowFullScreen(const std::string& unitId, bool rewarded) {
     bool shown = false;
+    const bool drawable = CanShowFullScreen(rewarded ? Screen::Rewarded : Screen::Interstitial);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         calls_.push_back(std::string(rewarded ? "ShowRewardedAd(" : "ShowInterstitial(") + unitId + ")");
@@ -238,8 +239,8 @@ void SimulatedMaxSdk::ShowFullScreen(const std::string& unitId, bool rewarded) {
         const Script s = script_;
         const bool ready = loaded.count(unitId) > 0 && screen_ == Screen::None;
         loaded.erase(unitId);
-        if (!ready || s.displayFails) {
-            const int code = ready ? s.displayErrorCode : -24;  // -24: not ready
+        if (!ready || s.displayFails || !drawable) {
+            const int code = !ready ? -24 : !drawable ? DisplayUnavailableCode : s.displayErrorCode;  // -24: not ready
             Schedule(0, [this, unitId, rewarded, code] {
                 if (rewarded) events.OnRewardedAdDisplayFailed(unitId, code);
                 else events.OnInterstitialDisplayFailed(unitId, code);

@@ -42,6 +42,9 @@ public:
         MaxReward reward{"coins", 5};
     };
 
+    // The display error of an ad that could not be put on screen ("unspecified").
+    static constexpr int DisplayUnavailableCode = -1;
+
     enum class ClockMode { Manual, Real };
     explicit SimulatedMaxSdk(ClockMode mode = ClockMode::Manual);
     ~SimulatedMaxSdk() override;
@@ -101,6 +104,9 @@ public:
 protected:
     // Called on the caller's thread (the main thread for shows) under no lock.
     virtual void OnScreenChanged(Screen, const std::string& /*unitId*/) {}
+    // Whether a full-screen ad could be put on screen now; when not, its show fails at once
+    // (display error DisplayUnavailableCode), as the real SDK's does.
+    virtual bool CanShowFullScreen(Screen) { return true; }
     virtual void OnBannerVisibility(bool /*visible*/, MaxBannerPosition) {}
     void Record(std::string call);
 

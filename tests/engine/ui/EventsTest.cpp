@@ -90,6 +90,29 @@ TEST_F(Events, TopMostGraphicTakesTheHitAndEventsBubbleToParents) {
     EXPECT_EQ(probe->events, (std::vector<std::string>{"enter", "down", "up", "click"}));
 }
 
+// A modal screen drawn beneath the game's canvas, covering a corner only: still nothing
+// outside it is hit, and the pointer is over the UI everywhere until it closes.
+TEST_F(Events, AnOpenModalScreenTakesThePointerFromAllOtherUI) {
+    GameObject* dialog = MakeCanvas("Dialog");
+    dialog->GetComponent<Canvas>()->sortingOrder = -10;
+    dialog->AddComponent<ModalScreen>();
+    RectTransform* ok = MakeRect("Ok", dialog, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 100});
+    ok->gameObject().AddComponent<Image>();
+    auto* probe = ok->gameObject().AddComponent<Probe>();
+    host->Click({270, 480});
+    EXPECT_EQ(clicks, 0);
+    host->PointerMove({500, 900});  // on nothing at all
+    EXPECT_TRUE(EventSystem::current()->IsPointerOverGameObject());
+    EXPECT_TRUE(EventSystem::ModalScreenOpen());
+    host->Click({50, 50});  // the modal's own UI still works
+    EXPECT_EQ(probe->events, (std::vector<std::string>{"enter", "down", "up", "click"}));
+    dialog->SetActive(false);
+    EXPECT_FALSE(EventSystem::ModalScreenOpen());
+    EXPECT_FALSE(EventSystem::current()->IsPointerOverGameObject());
+    host->Click({270, 480});
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(Events, HoverEnterAndExitFollowTheMouse) {
     auto* probe = button->gameObject().AddComponent<Probe>();
     host->PointerMove({10, 10});
