@@ -199,9 +199,6 @@ void Renderer::CompositeCachedOverlay(const std::vector<uint8_t>* onlyTiles) {
     if (onlyTiles) some = TileRuns(*onlyTiles, c.width, c.height, kDirtyTile);
     const std::vector<int>& runs = onlyTiles ? some : c.runs;
     if (runs.empty()) return;
-    std::vector<DynVertex> v;
-    std::vector<uint32_t> idx;
-    TileQuads(runs, c.width, c.height, v, idx);
     glViewport(0, 0, c.width, c.height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -212,17 +209,25 @@ void Renderer::CompositeCachedOverlay(const std::vector<uint8_t>* onlyTiles) {
     // draws the same pixels if it cannot be had.
     Program& p = CompileOnFirstUse(shaders::sprite_vert, shaders::layer_frag, layer_, "layer program")
                      ? layer_ : sprite_;
+    DrawTileRuns(runs, c.width, c.height, c.texture, p);
+    glDisable(GL_BLEND);
+}
+
+// The texels of a screen-sized texture over the given runs, through a program of sprite_vert.
+void Renderer::DrawTileRuns(const std::vector<int>& runs, int width, int height, unsigned texture, Program& p) {
+    std::vector<DynVertex> v;
+    std::vector<uint32_t> idx;
+    TileQuads(runs, width, height, v, idx);
     glUseProgram(p.id);
     Mat4 id;
     glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, id.m);
     glUniform1i(p.U("uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, c.texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     NextDyn();
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(DynVertex)), v.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
-    glDisable(GL_BLEND);
     ++stats_.drawCalls;
 }
 

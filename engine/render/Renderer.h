@@ -145,6 +145,7 @@ private:
     void DrawList(const DrawList2D& list, int width, int height);
     bool PrepareCachedOverlay(int width, int height);  // before the cameras
     void CompositeCachedOverlay(const std::vector<uint8_t>* onlyTiles);
+    void DrawTileRuns(const std::vector<int>& runs, int width, int height, unsigned texture, Program& p);
     void DeleteOverlayCache();
     // The composed layer (StaticLayer.cpp): true when the frame starts from it; reblend_
     // then holds the tiles the camera's later draws may reach.

@@ -236,23 +236,10 @@ bool Renderer::DrawStaticLayer(const Camera& cam, const CameraView& v, int width
             }
         std::vector<int> runs = TileRuns(reblend_, width, height, kDirtyTile);
         if (!runs.empty()) {
-            std::vector<DynVertex> verts;
-            std::vector<uint32_t> idx;
-            TileQuads(runs, width, height, verts, idx);
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
             glDisable(GL_CULL_FACE);
-            glUseProgram(layer_.id);
-            Mat4 id;
-            glUniformMatrix4fv(layer_.U("uViewProj"), 1, GL_FALSE, id.m);
-            glUniform1i(layer_.U("uTex"), 0);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, layer.color);
-            NextDyn();
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(DynVertex)), verts.data(), GL_STREAM_DRAW);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
-            ++stats_.drawCalls;
+            DrawTileRuns(runs, width, height, layer.color, layer_);
             BeginLit(v);
         }
     }
