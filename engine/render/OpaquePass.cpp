@@ -11,7 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/RendererInternal.h"
 #include "engine/render/RopeLook.h"
-#include "engine/rope/ExtrudedRopeRenderer.h"
+#include "engine/render/TubeRenderer.h"
 #include "engine/scene/World.h"
 
 namespace engine {
@@ -88,11 +88,11 @@ void Renderer::DrawOpaque() {
     }
 }
 
-// The rope tubes: their meshes are rebuilt by the rope module every frame.
+// The tubes (the rope's): their meshes are rebuilt by their components every frame.
 void Renderer::DrawRopes(const CameraView&) {
     ropeDrawn_.clear();
     std::unordered_map<const void*, bool> seen;
-    for (ExtrudedRopeRenderer* rr : World::Current().FindComponents<ExtrudedRopeRenderer>(false)) {
+    for (TubeRenderer* rr : World::Current().FindComponents<TubeRenderer>(false)) {
         const TubeMesh& tm = rr->mesh();
         if (tm.indices.empty() || tm.positions.size() != tm.normals.size()) continue;
         Mesh& m = ropeMeshes_[rr];

@@ -19,7 +19,7 @@
 #include "engine/render/Shaders.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
-#include "engine/rope/ExtrudedRopeRenderer.h"
+#include "engine/render/TubeRenderer.h"
 #include "engine/scene/World.h"
 
 namespace engine {
@@ -300,7 +300,7 @@ bool Renderer::MarkRopeTiles(const CameraView& v, int width, int height) {
         }
         return true;
     };
-    for (ExtrudedRopeRenderer* rr : World::Current().FindComponents<ExtrudedRopeRenderer>(false)) {
+    for (TubeRenderer* rr : World::Current().FindComponents<TubeRenderer>(false)) {
         const TubeMesh& tm = rr->mesh();
         if (tm.indices.empty() || tm.positions.size() != tm.normals.size()) continue;
         if (!mark(tm, v.viewProj)) return false;

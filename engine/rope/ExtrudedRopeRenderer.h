@@ -1,24 +1,16 @@
 #pragma once
 // The rope's drawn tube: a mesh extruded along the particles of each rope piece. This
 // component only builds the mesh (every frame, after LateUpdate-time changes); the render
-// module draws mesh().
-#include <cstdint>
+// module draws mesh() as one of its tubes.
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
-#include "engine/scene/Component.h"
+#include "engine/render/TubeRenderer.h"
 
 namespace engine {
 
 class Rope;
-
-struct TubeMesh {
-    std::vector<Vec3> positions;
-    std::vector<Vec3> normals;
-    std::vector<Vec2> uvs;  // u around the tube, v along it (rope length times textureScale.y)
-    std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
-};
 
 // Builds a tube of `sides` sides and the given radius along each polyline (one per rope
 // piece). Rings are oriented by parallel transport, so the tube never twists. u runs
@@ -26,7 +18,7 @@ struct TubeMesh {
 TubeMesh BuildTubeMesh(const std::vector<std::vector<Vec3>>& pieces, float radius, int sides,
                        Vec2 textureScale);
 
-class ExtrudedRopeRenderer final : public Component {
+class ExtrudedRopeRenderer final : public TubeRenderer {
 public:
     // Drawn radius = thickness * thicknessScale.
     float thickness() const { return thickness_; }
@@ -39,7 +31,7 @@ public:
 
     // Rebuilds the mesh from the rope on this object now.
     void UpdateMesh();
-    const TubeMesh& mesh() const { return mesh_; }
+    const TubeMesh& mesh() const override { return mesh_; }
 
     void LateUpdate() override { UpdateMesh(); }
     unsigned UsedCallbacks() const override { return kLateUpdate; }
@@ -51,7 +43,7 @@ public:
         t.Field("sides", &ExtrudedRopeRenderer::sides_);
         t.Field("color", &ExtrudedRopeRenderer::color_);
     }
-    Color color() const { return color_; }
+    Color color() const override { return color_; }
 
 private:
     float thickness_ = 0.05f;
