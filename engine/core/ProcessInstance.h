@@ -11,12 +11,19 @@
 // runs), in reverse order of creation, and created afresh on the next use. Do not keep a
 // reference across a reset: ask again.
 //
-// The reset key is the owner's qualified name ("zk::StageScoreManager"), so an owner holds
-// one instance of a kind. Owner defaults to T; a class that keeps a value of another type
-// (a level, a flag, a cache) names itself: ProcessInstance<int, StageManager>.
+// The key is the owner's qualified name ("zk::StageScoreManager"). Owner defaults to T; a
+// class that keeps a value of another type (a level, a flag, a cache) names itself:
+// ProcessInstance<int, StageManager>. An owner may keep values of several types; each
+// slot registers its own reset (the owner's key and the value's type).
 //
 // Creating and resetting are safe from any thread; the instance is as thread-safe as T.
 // make() runs under the slot's lock, so it must not reach the same slot.
+//
+// A thread other than the one that resets (an SDK's callback thread, a worker) enters the
+// instance through Use(): the reset waits until every Lease has ended before it destroys the
+// instance, so the thread never works on a destroyed one. A lease that starts after the
+// reset took the instance away makes a new one. Hold a lease briefly, and never across a
+// wait for the thread that resets.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -46,9 +53,38 @@ public:
         std::unique_ptr<T> made = make();
         T* live = made.release();
         slot.store(live, std::memory_order_release);
-        ResetRegistry::Add(Key(), [] { Reset(); });
+        ResetRegistry::Add(ResetKey(), [] { Reset(); });
         return *live;
     }
+    // The instance held for as long as the lease lives; a reset waits for it to end.
+    class Lease {
+    public:
+        T& operator*() const { return *value_; }
+        T* operator->() const { return value_; }
+        ~Lease() {
+            if (users.fetch_sub(1, std::memory_order_seq_cst) == 1) users.notify_all();
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+
+    private:
+        friend class ProcessInstance;
+        explicit Lease(T* value) : value_(value) {}
+        T* value_;
+    };
+    static Lease Use() {
+        return Use([] { return std::make_unique<T>(); });
+    }
+    template <class Make>
+    static Lease Use(Make&& make) {
+        // Counted before the slot is read: a reset that empties the slot afterwards sees
+        // this lease and waits for it (both sides sequentially consistent).
+        users.fetch_add(1, std::memory_order_seq_cst);
+        T* live = slot.load(std::memory_order_seq_cst);
+        if (!live) live = &Get(std::forward<Make>(make));
+        return Lease(live);
+    }
+
     // The instance, or nothing; never creates one.
     static T* Find() { return slot.load(std::memory_order_acquire); }
     static bool Exists() { return Find() != nullptr; }
@@ -60,21 +96,21 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex);
             old = slot.exchange(live, std::memory_order_acq_rel);
-            ResetRegistry::Add(Key(), [] { Reset(); });
+            ResetRegistry::Add(ResetKey(), [] { Reset(); });
         }
-        delete old;
+        Retire(old);
         return *live;
     }
 
-    // Destroys the instance. The slot is empty before the destructor runs, so a destructor
-    // that asks Find() sees none.
+    // Destroys the instance once no lease is held on it. The slot is empty before the
+    // destructor runs, so a destructor that asks Find() sees none.
     static void Reset() {
         T* old = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            old = slot.exchange(nullptr, std::memory_order_acq_rel);
+            old = slot.exchange(nullptr, std::memory_order_seq_cst);
         }
-        delete old;
+        Retire(old);
     }
 
     // An owner in an anonymous namespace is spelt alike in every file: its slot's address
@@ -85,8 +121,24 @@ public:
     }
 
 private:
+    // One registry entry per slot: two slots of one owner must not replace each other's.
+    static std::string ResetKey() {
+        std::string k = Key() + " " + QualifiedTypeNameOf<T>();
+        if constexpr (!HasDistinctTypeName<T>())
+            k += "@" + std::to_string(reinterpret_cast<std::uintptr_t>(&slot));
+        return k;
+    }
+    // Destroys an instance already taken out of the slot, once every lease has ended.
+    static void Retire(T* old) {
+        if (!old) return;
+        for (int n = users.load(std::memory_order_seq_cst); n != 0; n = users.load(std::memory_order_seq_cst))
+            users.wait(n, std::memory_order_seq_cst);
+        delete old;
+    }
+
     inline static std::atomic<T*> slot{nullptr};
     inline static std::mutex mutex;
+    inline static std::atomic<int> users{0};  // leases held, on any instance of the slot
 };
 
 // The installed implementation of an interface (an SDK, a system service, or a stand-in a
@@ -105,10 +157,10 @@ class Installed {
 public:
     template <class Make>
     static std::shared_ptr<I> Shared(Make&& make) {
-        Slot& s = ProcessInstance<Slot, I>::Get();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.value) s.value = make();
-        return s.value;
+        auto s = ProcessInstance<Slot, I>::Use();
+        std::lock_guard<std::mutex> lock(s->mutex);
+        if (!s->value) s->value = make();
+        return s->value;
     }
     template <class Make>
     static I& Get(Make&& make) {
@@ -116,16 +168,16 @@ public:
     }
     // What is installed, or nothing; never makes the default.
     static std::shared_ptr<I> Find() {
-        Slot& s = ProcessInstance<Slot, I>::Get();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        return s.value;
+        auto s = ProcessInstance<Slot, I>::Use();
+        std::lock_guard<std::mutex> lock(s->mutex);
+        return s->value;
     }
     // Installs value (nothing: the default is made again at the next Get).
     static void Install(std::shared_ptr<I> value) {
         std::shared_ptr<I> old;
-        Slot& s = ProcessInstance<Slot, I>::Get();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        old = std::exchange(s.value, std::move(value));
+        auto s = ProcessInstance<Slot, I>::Use();
+        std::lock_guard<std::mutex> lock(s->mutex);
+        old = std::exchange(s->value, std::move(value));
     }
 
 private:

@@ -28,13 +28,20 @@ void ResetRegistry::Add(const std::string& key, std::function<void()> reset) {
 }
 
 void ResetRegistry::ResetAll() {
-    std::vector<std::pair<std::string, std::function<void()>>> entries;
-    {
-        std::lock_guard<std::mutex> lock(R().m);
-        entries.swap(R().entries);
+    // An instance made while the resets run (a destructor that asks for one already reset, a
+    // thread still delivering into a queue until its owner is reset and joins it) would
+    // carry this state into the next one: the resets run again until none is left. A
+    // destructor that keeps making one back is cut off after a few rounds.
+    for (int round = 0; round < 8; ++round) {
+        std::vector<std::pair<std::string, std::function<void()>>> entries;
+        {
+            std::lock_guard<std::mutex> lock(R().m);
+            entries.swap(R().entries);
+        }
+        if (entries.empty()) return;
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            if (it->second) it->second();
     }
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        if (it->second) it->second();
 }
 
 }  // namespace engine

@@ -11,7 +11,8 @@ class ResetRegistry {
 public:
     // Registers a reset under a key; registering the same key again replaces it.
     static void Add(const std::string& key, std::function<void()> reset);
-    // Runs every reset (in reverse registration order) and forgets them.
+    // Runs every reset (in reverse registration order) and forgets them; again for the
+    // instances made while they ran.
     static void ResetAll();
 };
 

@@ -12,34 +12,36 @@ struct Queues {
     ActionContainer actionContainerOnFixedUpdate;
 };
 
-// The queues belong to the process, not to a container: any thread may add to them.
-Queues& Shared() { return engine::ProcessInstance<Queues, MainThreadActionContainer>::Get(); }
+using QueuesSlot = engine::ProcessInstance<Queues, MainThreadActionContainer>;
+// The queues belong to the process, not to a container: any thread may add to them. Adding
+// holds a lease, so a reset on the main thread waits for an add in progress elsewhere.
+Queues& Shared() { return QueuesSlot::Get(); }
 
 }  // namespace
 
 void MainThreadActionContainer::AddActionOnUpdate(std::function<void()> action) {
-    Shared().actionContainerOnUpdate.Add(std::move(action));
+    QueuesSlot::Use()->actionContainerOnUpdate.Add(std::move(action));
 }
 void MainThreadActionContainer::AddActionOnLateUpdate(std::function<void()> action) {
-    Shared().actionContainerOnLateUpdate.Add(std::move(action));
+    QueuesSlot::Use()->actionContainerOnLateUpdate.Add(std::move(action));
 }
 void MainThreadActionContainer::AddActionOnFixedUpdate(std::function<void()> action) {
-    Shared().actionContainerOnFixedUpdate.Add(std::move(action));
+    QueuesSlot::Use()->actionContainerOnFixedUpdate.Add(std::move(action));
 }
 void MainThreadActionContainer::AddActionOnUpdate(engine::Routine routine) {
-    Shared().actionContainerOnUpdate.Add(std::move(routine));
+    QueuesSlot::Use()->actionContainerOnUpdate.Add(std::move(routine));
 }
 void MainThreadActionContainer::AddActionOnLateUpdate(engine::Routine routine) {
-    Shared().actionContainerOnLateUpdate.Add(std::move(routine));
+    QueuesSlot::Use()->actionContainerOnLateUpdate.Add(std::move(routine));
 }
 void MainThreadActionContainer::AddActionOnFixedUpdate(engine::Routine routine) {
-    Shared().actionContainerOnFixedUpdate.Add(std::move(routine));
+    QueuesSlot::Use()->actionContainerOnFixedUpdate.Add(std::move(routine));
 }
 
 bool MainThreadActionContainer::HasPendingActions() {
-    Queues& q = Shared();
-    return q.actionContainerOnUpdate.HasActions() || q.actionContainerOnLateUpdate.HasActions() ||
-           q.actionContainerOnFixedUpdate.HasActions();
+    auto q = QueuesSlot::Use();
+    return q->actionContainerOnUpdate.HasActions() || q->actionContainerOnLateUpdate.HasActions() ||
+           q->actionContainerOnFixedUpdate.HasActions();
 }
 
 void MainThreadActionContainer::AwakeValidly() {

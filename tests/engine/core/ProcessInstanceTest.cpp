@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Reset.h"
@@ -91,6 +93,73 @@ TEST_F(ProcessInstanceTest, ADestructorSeesTheSlotEmpty) {
         [&] { return std::make_unique<AsksOnDestruction>(AsksOnDestruction{&sawEmpty}); });
     ResetRegistry::ResetAll();
     EXPECT_TRUE(sawEmpty);
+}
+
+// One owner keeping values of two types: each is reset, neither replaces the other's entry.
+TEST_F(ProcessInstanceTest, AnOwnerWithTwoValueTypesHasBothReset) {
+    struct Flag {
+        bool on = false;
+    };
+    ProcessInstance<Tracked, First>::Get([] { return std::make_unique<Tracked>("tracked"); });
+    ProcessInstance<Flag, First>::Get().on = true;
+    ResetRegistry::ResetAll();
+    EXPECT_EQ(Destroyed(), (std::vector<std::string>{"tracked"}));
+    EXPECT_EQ((ProcessInstance<Tracked, First>::Find()), nullptr);
+    EXPECT_EQ((ProcessInstance<Flag, First>::Find()), nullptr);
+}
+
+// A destructor that asks for an instance already reset makes a new one while the resets run;
+// the same ResetAll destroys that one too, so nothing is carried into the next state.
+TEST_F(ProcessInstanceTest, AnInstanceMadeDuringTheResetsIsResetToo) {
+    struct Reviver {
+        ~Reviver() { ProcessInstance<Tracked, First>::Get([] { return std::make_unique<Tracked>("revived"); }); }
+    };
+    ProcessInstance<Reviver, Second>::Get();
+    ProcessInstance<Tracked, First>::Get([] { return std::make_unique<Tracked>("first"); });
+    ResetRegistry::ResetAll();
+    EXPECT_EQ(Destroyed(), (std::vector<std::string>{"first", "revived"}));
+    EXPECT_EQ((ProcessInstance<Tracked, First>::Find()), nullptr);
+}
+
+// A thread inside the instance through a lease: the reset takes the instance out of the slot
+// at once but destroys it only when the lease ends; a lease begun after that makes a new one.
+TEST_F(ProcessInstanceTest, AResetWaitsForALeaseHeldOnAnotherThread) {
+    struct Counted {
+        std::atomic<bool>* destroyed = nullptr;
+        int uses = 0;
+        ~Counted() { destroyed->store(true); }
+    };
+    auto making = [](std::atomic<bool>& destroyed) {
+        return [&destroyed] {
+            auto c = std::make_unique<Counted>();
+            c->destroyed = &destroyed;
+            return c;
+        };
+    };
+    using Slot = ProcessInstance<Counted, Third>;
+    std::atomic<bool> firstDestroyed{false}, secondDestroyed{false};
+    Slot::Get(making(firstDestroyed));
+    std::atomic<bool> leased{false};
+    bool aliveWhileLeased = false, newOneMade = false;
+    std::thread worker([&] {
+        auto lease = Slot::Use(making(secondDestroyed));
+        leased = true;
+        while (Slot::Find() != nullptr) std::this_thread::yield();  // the reset has begun
+        ++lease->uses;  // still the first instance, still alive
+        aliveWhileLeased = !firstDestroyed.load();
+        auto again = Slot::Use(making(secondDestroyed));
+        newOneMade = &*again != &*lease;
+    });
+    while (!leased) std::this_thread::yield();
+    std::thread resetter([] { Slot::Reset(); });
+    resetter.join();
+    worker.join();
+    EXPECT_TRUE(aliveWhileLeased);
+    EXPECT_TRUE(newOneMade);
+    EXPECT_TRUE(firstDestroyed.load());
+    EXPECT_FALSE(secondDestroyed.load());
+    ResetRegistry::ResetAll();
+    EXPECT_TRUE(secondDestroyed.load());
 }
 
 // An installed interface: the default is made once, on first use; an installed one replaces
