@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/rope/VectorLoops.h"
+
 namespace engine {
 
 namespace {
-
-// AVX-512 and AVX2 copies chosen at load time; contraction is off, so every copy rounds
-// alike.
-#define ZK_CHAIN_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
 
 // A straight rope held at both ends makes the system nearly singular; a floor on the
 // pivots keeps it finite.
@@ -17,16 +15,16 @@ inline float Pivot(float p, float diag) { return std::max(p, 1e-4f * diag); }
 // One halving: the odd rows of level (S, B, R, F) are eliminated into the even rows, which
 // form the next level (S2, B2, R2); Q gets the reciprocals of the eliminated pivots, Q[k]
 // for row 2k - 1 (Q[0] for the guard row before row 0). Arrays are indexed row + 1.
-ZK_CHAIN_LOOP void Reciprocals(int n, const float* __restrict B, const float* __restrict F,
-                               float* __restrict Q) {
+ZK_ROPE_LOOP void Reciprocals(int n, const float* __restrict B, const float* __restrict F,
+                              float* __restrict Q) {
     const int half = (n + 1) / 2;
     for (int k = 0; k <= half; ++k) Q[k] = 1.0f / Pivot(B[2 * k], F[2 * k]);
 }
 
 // Q as Reciprocals leaves it.
-ZK_CHAIN_LOOP void Halve(int n, const float* __restrict S, const float* __restrict B,
-                         const float* __restrict R, const float* __restrict Q,
-                         float* __restrict S2, float* __restrict B2, float* __restrict R2) {
+ZK_ROPE_LOOP void Halve(int n, const float* __restrict S, const float* __restrict B,
+                        const float* __restrict R, const float* __restrict Q,
+                        float* __restrict S2, float* __restrict B2, float* __restrict R2) {
     const int half = (n + 1) / 2;
     for (int i = 0; i < half; ++i) {
         const float a = -S[2 * i + 1] * Q[i];
@@ -41,9 +39,9 @@ ZK_CHAIN_LOOP void Halve(int n, const float* __restrict S, const float* __restri
 }
 
 // The reverse: rows of the level from the next level's solution X2 (guards 0).
-ZK_CHAIN_LOOP void Refill(int n, const float* __restrict S, const float* __restrict R,
-                          const float* __restrict Q, const float* __restrict X2,
-                          float* __restrict X) {
+ZK_ROPE_LOOP void Refill(int n, const float* __restrict S, const float* __restrict R,
+                         const float* __restrict Q, const float* __restrict X2,
+                         float* __restrict X) {
     for (int k = 0; k < n / 2; ++k) {
         const float kept = X2[k + 1];
         X[2 * k + 1] = kept;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/rope/ChainSolve.h"
+#include "engine/rope/VectorLoops.h"
 
 namespace engine {
 
@@ -14,9 +15,8 @@ namespace {
 
 bool Finite(float f) { return std::isfinite(f); }
 
-// The solver's array loops get AVX-512 and AVX2 copies chosen at load time. Floating-point
-// contraction is off (see CMakeLists.txt), so every copy rounds alike: same results.
-#define ZK_ROPE_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
+// The solver's array loops are marked ZK_ROPE_LOOP (VectorLoops.h): vector copies chosen at
+// load time, rounding like the portable one.
 
 // The substep's prediction, all three axes in one pass: remember the start, add gravity
 // (free particles only, mask 1) and damping, move. With `derive`, the velocity is first
