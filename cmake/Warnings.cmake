@@ -46,6 +46,7 @@ function(zk_test name)
     set(srcs "${empty}")
   endif()
   add_executable(${name} ${srcs})
+  set_property(GLOBAL APPEND PROPERTY ZK_TEST_BINARIES ${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock zk_warnings)
   target_compile_definitions(${name} PRIVATE ZK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
