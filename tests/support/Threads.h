@@ -3,6 +3,8 @@
 // joined can still be listed for a moment while the kernel finishes its exit, so a test
 // that expects threads to be gone waits for the count to settle rather than reading it
 // once, and compares with "at most" the count taken before (which may hold such a thread).
+// The thread sanitizer's runtime starts a thread of its own when the process makes its first
+// one; a thread is made and joined before the first count, so the runtime's is in every count.
 #include <dirent.h>
 
 #include <chrono>
@@ -11,6 +13,11 @@
 namespace engine::testing {
 
 inline int ThreadCount() {
+    static const bool runtimeStarted = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)runtimeStarted;
     DIR* d = ::opendir("/proc/self/task");
     if (!d) return -1;
     int n = 0;
