@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <vector>
 #include <cmath>
 
 #include "engine/content/Resources.h"
@@ -80,12 +81,16 @@ protected:
                                                 "$1\"Stages/Stage12\",$1\"Stages/Stage13\"");
         ASSERT_NE(edited, *sceneText);
         ASSERT_TRUE(engine::WriteFileAtomic(scene, edited));
+        // The copy stands in for the game's content; the framework's still lies under it.
+        roots = engine::Resources::ContentRoots();
+        std::vector<fs::path> overContent = roots;
+        overContent.front() = content;
         engine::Resources::UnloadAll();
-        engine::Resources::SetContentRoot(content);
+        engine::Resources::SetContentRoots(overContent);
     }
     void TearDown() override {
         engine::Resources::UnloadAll();
-        engine::Resources::SetContentRoot(original);
+        engine::Resources::SetContentRoots(roots);
         GameTest::TearDown();
     }
     StageManager* Play(int level) {
@@ -95,6 +100,7 @@ protected:
         return engine::GameObject::FindObjectOfType<StageManager>();
     }
     fs::path original, content;
+    std::vector<fs::path> roots;  // as they were before the test
 };
 
 TEST_F(NewStageTest, LevelThirteenPlaysTheNewStageThenTheRepeatStartsAtStageTwo) {
