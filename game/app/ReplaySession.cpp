@@ -46,6 +46,13 @@ SessionState& State() { return engine::ProcessInstance<SessionState, ReplaySessi
 
 bool Usable(const engine::GameObject* go) { return go && go->activeInHierarchy() && !go->isDestroying(); }
 
+// Whether a consent dialog is waiting for an answer.
+bool ConsentAsked() {
+    for (auto* c : engine::GameObject::FindObjectsOfType<zk::ConsentDialog>())
+        if (Usable(&c->gameObject())) return true;
+    return false;
+}
+
 engine::Vec2 CentreOf(engine::GameObject& go, bool* ok) {
     auto* rt = go.GetComponent<engine::RectTransform>();
     *ok = rt != nullptr;
@@ -257,7 +264,20 @@ void ReplaySession::Update() {
         if (!engine::Application::quitRequested()) engine::Application::Quit();
         return;
     }
+    // A consent dialog over the stage in play (a first start where the player is asked): the
+    // game waits beneath it, so the replay cannot play. The dialog is answered like any other
+    // screen, then the stage is built again and the replay starts on the fresh build.
+    if (phase_ == Phase::Playing && ConsentAsked()) {
+        phase_ = Phase::Moving;
+        rebuildAfterConsent_ = true;
+        movingSince_ = RealSeconds();
+    }
     if (phase_ != Phase::Moving) return;
+    if (rebuildAfterConsent_ && !ConsentAsked()) {
+        rebuildAfterConsent_ = false;
+        if (StageManager* m = manager_.Get()) m->ResetStage();
+        return;
+    }
     if (RealSeconds() - movingSince_ > StuckSeconds) {
         return Fail(SessionStuck, "the screens after " + Entry(index_ - 1).file + " did not move on to the next stage within " +
                                       std::to_string(static_cast<int>(StuckSeconds)) + " s");

@@ -109,6 +109,7 @@ private:
     double movingSince_ = 0;    // real time the panel was decided
     double nextPressAt_ = 0;    // unscaled time before which nothing is pressed again
     bool releasePending_ = false;
+    bool rebuildAfterConsent_ = false;  // the replay in play was held up by the consent dialog
     engine::Vec2 pressAt_;
 };
 
