@@ -16,6 +16,7 @@
 #include "framework/rating/RateManager.h"
 #include "game/app/ReplaySession.h"
 #include "platform/ads/DesktopMaxSdk.h"
+#include "framework/consent/ConsentManager.h"
 #include "platform/consent/ConsentPlugin.h"
 #include "game/stage/StageManager.h"
 #include "tests/game/GameTestSupport.h"
@@ -117,6 +118,23 @@ TEST_F(ReplaySessionTest, EachReplayPlaysOnItsOwnLevelThroughPanelAdsAndPrompt) 
     EXPECT_EQ(zk::RateManager::Instance().Data().State, zk::RateState::Unrated);
     EXPECT_EQ(zk::RateManager::Instance().Dialog(), nullptr);
     EXPECT_TRUE(engine::Log::Contains("cross-promotion-ad for")) << "the promotion card never played";
+}
+
+// A first start of a release build where the player is asked: the game waits under the
+// consent dialog, so the session answers it by its Accept button and plays the replay on the
+// stage built again after it.
+TEST_F(ReplaySessionTest, AConsentDialogOverTheFirstStageIsAnsweredThenTheReplayPlays) {
+    engine::Application::SetDevelopmentBuild(false);
+    platform::DeviceRegion::SetOverride("DE");
+    Copy("stage01.json", "stage01.json");
+    std::vector<Line> lines;
+    ASSERT_EQ(Play(1, lines), SessionAllMatched);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].outcome, "cleared");
+    zk::ConsentManager& consent = zk::ConsentManager::Instance();
+    EXPECT_TRUE(consent.IsSensitiveRegionForQuarvelin()) << "the dialog was not asked for";
+    EXPECT_TRUE(consent.IsDecided());
+    EXPECT_EQ(consent.IsConsentedToQuarvelin(), zk::Ternary::True);
 }
 
 TEST_F(ReplaySessionTest, AnOutcomeOtherThanTheNameSaysOrNoneAtAllFailsTheSession) {
