@@ -154,13 +154,7 @@ bool Renderer::PrepareCachedOverlay(int width, int height) {
             DeleteOverlayCache();
             c.width = width;
             c.height = height;
-            glGenTextures(1, &c.texture);
-            glBindTexture(GL_TEXTURE_2D, c.texture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            c.texture = MakeTargetTexture(width, height);
             glGenFramebuffers(1, &c.fbo);
             glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c.texture, 0);

@@ -62,4 +62,8 @@ struct FloatAttribute {
 void MakeVertexArray(unsigned& vao, unsigned& vbo, unsigned& ibo, size_t stride,
                      std::initializer_list<FloatAttribute> attributes);
 
+// A bound RGBA8 texture of width x height, sampled texel for texel (nearest, clamped): what
+// cached layers are drawn into and read back from.
+unsigned MakeTargetTexture(int width, int height);
+
 }  // namespace engine

@@ -154,14 +154,8 @@ bool Renderer::DrawStaticLayer(const Camera& cam, const CameraView& v, int width
             glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
             if (layer.samples == 0) {
                 // A texture, so the tiles a later draw reaches can be fetched back from it.
-                glGenTextures(1, &layer.color);
+                layer.color = MakeTargetTexture(width, height);
                 layer.colorIsTexture = true;
-                glBindTexture(GL_TEXTURE_2D, layer.color);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
                 glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.color, 0);
             } else {
                 glGenRenderbuffers(1, &layer.color);
